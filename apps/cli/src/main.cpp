@@ -1,10 +1,13 @@
 // veltra-cli: process entry. Answers --version and --help; the commands arrive with their subsystems.
+// Started with "--crash-reporter-server=<channel>" it serves as the crash companion of its parent.
 #include <cstdio>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include <fmt/core.h>
+
+#include "veltra/core/crash_reporting.hpp"
 
 namespace {
 
@@ -38,6 +41,9 @@ void print_version(std::string_view lang) {
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (auto channel = veltra::core::crash_reporter_server_channel(args)) {
+    return veltra::core::run_crash_reporter_server(*channel);
+  }
   std::string_view lang = lang_option(args);
   if (!lang.empty() && lang != "zh" && lang != "en") {
     fmt::print(stderr, "Invalid or missing argument: --lang\n");

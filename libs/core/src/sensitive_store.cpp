@@ -20,6 +20,7 @@
 
 #include "veltra/core/age_file.hpp"
 #include "veltra/core/unicode.hpp"
+#include "private_file.hpp"
 
 namespace veltra::core {
 namespace {
@@ -59,53 +60,6 @@ Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& p
   }
   ::close(fd);
   return bytes;
-}
-
-// Replaces `target` whole with `bytes`, mode 0600: a temporary file beside it named like the target
-// plus "." and 12 lowercase hexadecimal digits, flushed to disk, renamed over the target, and the
-// directory flushed. The temporary file is removed on failure.
-// Private stand-in until veltra/core/atomic_file.hpp (write_file_atomically) is available.
-Result<void> write_store_file_atomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
-  std::uint8_t random[6];
-  randombytes_buf(random, sizeof random);
-  std::string suffix = ".";
-  for (std::uint8_t b : random) suffix += fmt::format("{:02x}", b);
-  std::filesystem::path temporary = target;
-  temporary += suffix;
-
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(fmt::format("cannot create {}: {}", temporary.string(), errno_text(errno)));
-  auto give_up = [&](std::string what, int error) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return fail(fmt::format("{} {}: {}", what, temporary.string(), errno_text(error)));
-  };
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return give_up("cannot write", errno);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) return give_up("cannot flush", errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return fail(fmt::format("cannot close {}: {}", temporary.string(), errno_text(error)));
-  }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return fail(fmt::format("cannot move {} over {}: {}", temporary.string(), target.string(), errno_text(error)));
-  }
-  const int dir_fd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
-  }
-  return {};
 }
 
 void put_u32(std::uint8_t*& out, std::uint32_t value) {
@@ -240,7 +194,7 @@ Result<std::array<std::uint8_t, kSensitiveSaltSize>> read_or_create_salt(const S
   }
   if (auto ready = ensure_sodium_ready(); !ready) return std::unexpected(ready.error());
   randombytes_buf(salt.data(), salt.size());
-  if (auto written = write_store_file_atomically(paths.salt_path, salt); !written) {
+  if (auto written = detail::write_private_file_atomically(paths.salt_path, salt); !written) {
     return fail(fmt::format("Failed to create sensitive store salt file {}: {}", paths.salt_path.string(),
                             written.error().message));
   }
@@ -376,7 +330,7 @@ Result<void> OpenSensitiveStore::commit() {
   std::vector<std::uint8_t> file(kSnapshotMagic.begin(), kSnapshotMagic.end());
   file.insert(file.end(), std::begin(kSnapshotVersion), std::end(kSnapshotVersion));
   file.insert(file.end(), encrypted->begin(), encrypted->end());
-  return write_store_file_atomically(snapshot_path_, file);
+  return detail::write_private_file_atomically(snapshot_path_, file);
 }
 
 Result<OpenSensitiveStore> open_sensitive_store(const SensitiveStorePaths& paths, std::string_view password,
