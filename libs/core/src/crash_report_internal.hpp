@@ -23,6 +23,9 @@ nlohmann::json stack_frame_from_backtrace_line(std::string_view line);
 // JSON text with ill-formed UTF-8 replaced rather than refused.
 std::string dump_json(const nlohmann::json& value);
 
+// A complete envelope holding one session update.
+std::string session_envelope(const nlohmann::json& session);
+
 // A client from SENTRY_DSN as `settings` read it: dormant (with a logged warning) on a read error or
 // an invalid DSN, dormant silently when the value is absent or empty.
 std::shared_ptr<CrashReportClient> create_client_from_settings(const CrashReportSettings& settings);

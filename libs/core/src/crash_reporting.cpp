@@ -67,6 +67,12 @@ std::string dump_json(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::string session_envelope(const nlohmann::json& session) {
+  const std::string payload = dump_json(session);
+  return dump_json({{"sent_at", utc_timestamp_now()}}) + "\n" +
+         dump_json({{"type", "session"}, {"length", payload.size()}}) + "\n" + payload + "\n";
+}
+
 }  // namespace detail
 
 namespace {
@@ -146,6 +152,7 @@ std::terminate_handler previous_terminate_handler = nullptr;
                                     {"mechanism", {{"type", "terminate"}, {"handled", false}}},
                                     {"stacktrace", current_stack_trace(2)}};
         client->capture_event({{"level", "fatal"}, {"exception", {{"values", {exception}}}}});
+        client->end_session("crashed");
         client->flush(kShutdownFlushTimeout);
         detail::mark_fatal_event_reported();
       }
@@ -215,6 +222,9 @@ struct CrashReportClient::State {
   bool stopping = false;
   std::atomic<bool> abort_transfer{false};
   std::deque<nlohmann::json> breadcrumbs;
+  std::optional<nlohmann::json> session;  // the running session's payload
+  std::chrono::steady_clock::time_point session_start;
+  int session_errors = 0;
   std::thread worker;
 
   void deliver(CURL* curl, const std::string& envelope) {
@@ -302,6 +312,45 @@ void CrashReportClient::send_envelope(std::string envelope) {
   state_->changed.notify_all();
 }
 
+void CrashReportClient::start_session() {
+  if (!enabled()) return;
+  nlohmann::json payload;
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->session) return;
+    const std::string now = detail::utc_timestamp_now();
+    state_->session = nlohmann::json{{"sid", uuid_v4()},
+                                     {"init", true},
+                                     {"started", now},
+                                     {"timestamp", now},
+                                     {"status", "ok"},
+                                     {"errors", 0},
+                                     {"attrs", {{"release", crash_report_release()},
+                                                {"environment", kCrashReportEnvironment}}}};
+    state_->session_start = std::chrono::steady_clock::now();
+    state_->session_errors = 0;
+    payload = *state_->session;
+  }
+  send_envelope(detail::session_envelope(payload));
+}
+
+void CrashReportClient::end_session(std::string_view status) {
+  nlohmann::json payload;
+  {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->session) return;
+    payload = std::move(*state_->session);
+    state_->session.reset();
+    payload["init"] = false;
+    payload["timestamp"] = detail::utc_timestamp_now();
+    payload["status"] = status;
+    payload["errors"] = state_->session_errors;
+    payload["duration"] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - state_->session_start).count();
+  }
+  send_envelope(detail::session_envelope(payload));
+}
+
 bool CrashReportClient::flush(std::chrono::milliseconds timeout) {
   std::unique_lock lock(state_->mutex);
   return state_->changed.wait_for(lock, timeout, [&] { return state_->queue.empty() && !state_->busy; });
@@ -328,6 +377,7 @@ std::string CrashReportClient::capture_event(nlohmann::json event,
     event["sdk"] = {{"name", "veltra.crash-reporting"}, {"version", VELTRA_VERSION}};
     {
       std::lock_guard lock(state_->mutex);
+      if (event["level"] == "error" || event["level"] == "fatal") ++state_->session_errors;
       if (!event.contains("breadcrumbs") && !state_->breadcrumbs.empty()) {
         event["breadcrumbs"] = {{"values", nlohmann::json(state_->breadcrumbs)}};
       }
@@ -378,6 +428,7 @@ CrashReportGuard::CrashReportGuard(std::shared_ptr<CrashReportClient> client) : 
 
 CrashReportGuard::~CrashReportGuard() {
   if (!client_) return;
+  client_->end_session("exited");
   client_->flush(kShutdownFlushTimeout);
   std::lock_guard lock(hub_mutex());
   if (hub_client() == client_) hub_client().reset();
@@ -415,6 +466,7 @@ CrashReportGuard init_sentry(const CrashReportSettings& settings) {
     std::lock_guard lock(hub_mutex());
     hub_client() = client;
   }
+  client->start_session();
   static std::once_flag terminate_hook;
   std::call_once(terminate_hook, [] { previous_terminate_handler = std::set_terminate(report_terminate); });
   return CrashReportGuard(std::move(client));

@@ -77,7 +77,12 @@ class FakeCollector {
     server_.Post("/api/42/envelope/", [this](const httplib::Request& request, httplib::Response& response) {
       {
         std::lock_guard lock(mutex_);
-        envelopes_.push_back(parse_envelope(request.body, request.get_header_value("X-Sentry-Auth")));
+        Envelope envelope = parse_envelope(request.body, request.get_header_value("X-Sentry-Auth"));
+        if (const EnvelopeItem* session = envelope.item("session")) {
+          sessions_.push_back(nlohmann::json::parse(session->payload));
+        } else {
+          envelopes_.push_back(std::move(envelope));
+        }
       }
       arrived_.notify_all();
       response.set_content("{}", "application/json");
@@ -92,7 +97,8 @@ class FakeCollector {
 
   std::string dsn() const { return fmt::format("http://public-key@127.0.0.1:{}/42", port_); }
 
-  // The envelopes received once `count` have arrived; gives up after a minute so a broken test ends.
+  // The envelopes other than session updates, once `count` have arrived; gives up after a minute so
+  // a broken test ends.
   std::vector<Envelope> wait_for(std::size_t count) {
     std::unique_lock lock(mutex_);
     arrived_.wait_for(lock, std::chrono::minutes(1), [&] { return envelopes_.size() >= count; });
@@ -102,6 +108,11 @@ class FakeCollector {
     std::lock_guard lock(mutex_);
     return envelopes_;
   }
+  // The session updates received, in order.
+  std::vector<nlohmann::json> sessions() {
+    std::lock_guard lock(mutex_);
+    return sessions_;
+  }
 
  private:
   httplib::Server server_;
@@ -110,6 +121,7 @@ class FakeCollector {
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<Envelope> envelopes_;
+  std::vector<nlohmann::json> sessions_;
 };
 
 // Log lines of this test process, captured once for all tests.
@@ -208,6 +220,15 @@ TEST(CrashReportingTest, SummaryValidationReportCarriesReleaseEnvironmentAndOnly
                                                        {"summary.model", "gpt-y"},
                                                        {"summary.reason", "response.json"},
                                                        {"summary.task_id", "task-1"}};
+  // One release-health session for the run: started with the client, ended when the guard went.
+  const auto sessions = collector.sessions();
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_EQ(sessions[0].at("init"), true);
+  EXPECT_EQ(sessions[0].at("status"), "ok");
+  EXPECT_EQ(sessions[1].at("status"), "exited");
+  EXPECT_EQ(sessions[1].at("sid"), sessions[0].at("sid"));
+  EXPECT_EQ(sessions[1].at("attrs").at("release"), "miravo@0.7.1");
+  EXPECT_EQ(sessions[1].at("attrs").at("environment"), "production");
   // One delivery thread keeps the order of capture.
   EXPECT_EQ(envelopes[0].event().at("tags").get<decltype(without_ids)>(), without_ids);
   EXPECT_EQ(envelopes[1].event().at("tags").get<decltype(with_ids)>(), with_ids);
@@ -377,6 +398,10 @@ TEST_F(CrashCaptureTest, UnrecoverableErrorOnAThreadIsOneFatalEventAndStillRecor
   const auto exception = event.at("exception").at("values").at(0);
   EXPECT_EQ(exception.at("type"), "std::terminate");
   EXPECT_EQ(exception.at("value"), "summary worker lost its model");
+  const auto sessions = collector.sessions();
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_EQ(sessions[1].at("status"), "crashed");
+  EXPECT_EQ(sessions[1].at("errors"), 1);
 }
 
 TEST_F(CrashCaptureTest, NormalExitLeavesNoReportAndTheCompanionEnds) {

@@ -3,7 +3,8 @@
 //
 // The client is created once per process by `init_sentry` from `SENTRY_DSN` and fixed options
 // (release "miravo@0.7.1", environment "production", every event sent, stack traces on message
-// events, no personal data, 100 breadcrumbs, 2 s flush at shutdown). Without a DSN it is dormant:
+// events, no personal data, 100 breadcrumbs, one release-health session per process run, 2 s flush
+// at shutdown). Without a DSN it is dormant:
 // events are accepted and dropped, nothing touches the network. Events go out as envelopes over HTTP
 // (libcurl) from one background thread, never on the caller's thread; failed deliveries are dropped.
 //
@@ -102,6 +103,12 @@ class CrashReportClient {
   // oldest is dropped beyond 100.
   void add_breadcrumb(nlohmann::json breadcrumb);
 
+  // Starts this process run's release-health session (status "ok"); a no-op when one runs.
+  void start_session();
+  // Ends the session with `status` ("exited" or "crashed"), counting the error and fatal events
+  // captured meanwhile; a no-op without a running session.
+  void end_session(std::string_view status);
+
   // Hands a complete envelope to the transport as it is.
   void send_envelope(std::string envelope);
 
@@ -114,8 +121,8 @@ class CrashReportClient {
   std::shared_ptr<State> state_;
 };
 
-// Owns the process-wide client from `init_sentry`. Dropping it flushes (at most 2 s), unbinds and
-// closes the client.
+// Owns the process-wide client from `init_sentry`. Dropping it ends the session ("exited"), flushes
+// (at most 2 s), unbinds and closes the client.
 class CrashReportGuard {
  public:
   explicit CrashReportGuard(std::shared_ptr<CrashReportClient> client);
@@ -129,7 +136,7 @@ class CrashReportGuard {
   std::shared_ptr<CrashReportClient> client_;
 };
 
-// Creates the process-wide client from SENTRY_DSN and binds it; installs the handler that turns an
+// Creates the process-wide client from SENTRY_DSN, binds it and starts its session; installs the handler that turns an
 // unrecoverable error (std::terminate) on any thread into a fatal event before the process ends.
 // Never fails: a read error logs "Failed to load SENTRY_DSN from env config: <error>" and an invalid
 // DSN logs a warning; both leave the client dormant.
