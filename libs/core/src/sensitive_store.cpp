@@ -170,6 +170,11 @@ Result<std::array<std::uint8_t, kSensitiveSaltSize>> read_or_create_salt(const S
     if (!S_ISREG(info.st_mode)) {
       return fail(fmt::format("Failed to read sensitive store salt file {}: it is not a regular file", paths.salt_path.string()));
     }
+    if (info.st_size != static_cast<off_t>(kSensitiveSaltSize)) {
+      return fail(fmt::format("Failed to read sensitive store salt file {}: it holds {} bytes instead of {}; restore "
+                              "the original file (a new salt would make the stored values unreadable)",
+                              paths.salt_path.string(), static_cast<long long>(info.st_size), kSensitiveSaltSize));
+    }
     auto bytes = read_whole_file(paths.salt_path);
     if (!bytes) {
       return fail(fmt::format("Failed to read sensitive store salt file {}: {}", paths.salt_path.string(), bytes.error().message));

@@ -362,6 +362,18 @@ TEST_F(CrashCaptureTest, CrashesLeaveAPrivateReportWithSignalAndBacktrace) {
   }
 }
 
+TEST_F(CrashCaptureTest, ReportIsNotWrittenIntoADirectoryOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "handing a directory to another user needs root";
+  const fs::path dir = root_ / "Crashes";
+  fs::create_directories(dir);
+  ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+  fs::permissions(dir, fs::perms(0777));
+  const CrashRun run = run_crash_program("segv", dir, "");
+  ASSERT_TRUE(WIFSIGNALED(run.status));
+  EXPECT_TRUE(run.reports.empty());
+  EXPECT_EQ(mode_of(dir), 0777u);
+}
+
 TEST_F(CrashCaptureTest, CrashIsSentAsAFatalEventWithTheReportAttached) {
   FakeCollector collector;
   const CrashRun run = run_crash_program("abort", root_ / "Crashes", collector.dsn());

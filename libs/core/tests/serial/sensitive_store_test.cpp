@@ -85,7 +85,7 @@ TEST_F(SensitiveStoreTest, FreshInstallationReadsNullAndCreatesOnlyThePrivateSal
   EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 1);
 }
 
-TEST_F(SensitiveStoreTest, StoresReplacesAndDeletesValues) {
+TEST_F(SensitiveStoreTest, StoresAndReplacesValuesUnderTheirExactKeys) {
   set("pw", "a", "first");
   set("pw", " a ", "spaced");
   set("pw", "empty", "");
