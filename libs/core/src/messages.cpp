@@ -103,16 +103,23 @@ MessageCatalogue build_catalogue() {
   return catalogue;
 }
 
-// The stored text of `key`, or `key` itself; the view stays valid while `key` does.
-std::string_view lookup(std::string_view key, std::optional<std::string_view> language) {
-  const Language chosen = language ? normalize(language) : current_language();
-  const MessageCatalogue& catalogue = build_message_catalogue();
-  const MessageTable& table = chosen == Language::zh ? catalogue.zh : catalogue.en;
+const MessageTable& table_of(const MessageCatalogue& catalogue, Language language) {
+  return language == Language::zh ? catalogue.zh : catalogue.en;
+}
+
+std::string_view find_in(const MessageCatalogue& catalogue, std::string_view key, Language language) {
+  const MessageTable& table = table_of(catalogue, language);
   if (auto it = table.find(key); it != table.end()) return it->second;
-  if (chosen != Language::en) {
+  if (language != Language::en) {
     if (auto it = catalogue.en.find(key); it != catalogue.en.end()) return it->second;
   }
   return key;
+}
+
+// The stored text of `key` in the language of this lookup, or `key` itself; valid while `key` is.
+std::string_view lookup(std::string_view key, std::optional<std::string_view> language) {
+  const Language chosen = language ? normalize(language) : current_language();
+  return find_in(build_message_catalogue(), key, chosen);
 }
 
 // Every non-overlapping `pattern` in `text`, left to right, replaced by `value`; `value` is not rescanned.
@@ -160,6 +167,10 @@ std::string_view normalize_locale(std::optional<std::string_view> tag) { return 
 
 void set_process_locale(std::string_view tag) {
   process_language.store(normalize(tag), std::memory_order_release);
+}
+
+std::string_view find_message(const MessageCatalogue& catalogue, std::string_view key, std::string_view language) {
+  return find_in(catalogue, key, normalize(language));
 }
 
 const MessageCatalogue& build_message_catalogue() {

@@ -65,6 +65,10 @@ std::string_view normalize_locale(std::optional<std::string_view> tag);
 // The process starts with "en".
 void set_process_locale(std::string_view tag);
 
+// The text of `key` in `catalogue` for `language` ("en" or "zh"), else its English text, else `key`
+// itself. The view lives as long as `catalogue` and `key`.
+std::string_view find_message(const MessageCatalogue& catalogue, std::string_view key, std::string_view language);
+
 // The catalogue, built by the first call (concurrent first callers wait for it) and shared afterwards.
 // An unreadable embedded catalogue leaves both tables empty, so lookups return their keys.
 const MessageCatalogue& build_message_catalogue();
