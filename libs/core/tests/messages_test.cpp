@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <latch>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +49,25 @@ const std::map<std::string, std::size_t> kKeysPerArea = {
     {"rust.onboarding", 1},       {"rust.task", 2},                  {"rust.task_queue", 1},
     {"rust.workspace", 8},        {"space", 8},                      {"rust.ai_correction", 61},
     {"rust.dazozo_hotwords", 5},
+};
+
+// Keys per area of the texts still to be merged in; checked by `WholeCatalogueIsPresent`.
+const std::map<std::string, std::size_t> kKeysPerRemainingArea = {
+    {"rust.agent_processing", 1},     {"rust.ai_duplicates", 6},          {"rust.ai_highlights", 9},
+    {"rust.ai_task", 2},              {"rust.shared_summary", 1},         {"rust.subtitle_translation", 14},
+    {"rust.video_summary", 24},       {"rust.bilibili", 8},               {"rust.kuaishou_favorites", 5},
+    {"rust.scheduled_task", 6},       {"rust.video_audio_diagnostic", 1}, {"rust.video_description", 1},
+    {"rust.video_download", 6},       {"rust.video_publication", 1},      {"rust.video_source", 1},
+    {"rust.web_login", 3},            {"rust.xiaohongshu", 11},           {"rust.xiaoyuzhou", 6},
+    {"rust.youtube", 32},             {"embedding", 2},                   {"rust.embedding", 4},
+    {"rust.index", 60},               {"rust.media_probe", 5},            {"rust.subtitle_search", 1},
+    {"rust.subtitle_vectorization", 5}, {"rust.vector_models", 2},        {"rust.identify_keyframes", 15},
+    {"rust.image_comprehend", 12},    {"rust.shot_comprehend", 27},       {"rust.shot_comprehend_to_vec", 8},
+    {"rust.transcript_shots", 4},     {"rust.video_shots", 4},            {"rust.export", 37},
+    {"rust.export_frame", 8},         {"rust.export_shots", 7},           {"rust.export_timeline", 8},
+    {"rust.asr", 22},                 {"rust.audio_slice", 3},            {"rust.ctc", 32},
+    {"rust.language_detection", 23},  {"rust.model_download", 11},        {"rust.tessary", 2},
+    {"rust.vad", 12},
 };
 
 std::string area_of(const std::string& key) {
@@ -98,6 +121,19 @@ TEST(CatalogueData, FilesAreFlatObjectsOfTextsWithUniqueKeys) {
     std::set<std::string> unique(keys.begin(), keys.end());
     EXPECT_EQ(keys.size(), unique.size()) << "a key is written twice";
     EXPECT_EQ(table->size(), keys.size());
+  }
+}
+
+TEST(CatalogueData, EmbeddedFilesEqualTheSources) {
+  const char* source_dir = std::getenv("VELTRA_TEST_SOURCE_DIR");
+  if (source_dir == nullptr) GTEST_SKIP() << "VELTRA_TEST_SOURCE_DIR is not set";
+  for (auto [name, embedded] : {std::pair{"en.json", embedded::libs_core_locales_en_json},
+                                std::pair{"zh.json", embedded::libs_core_locales_zh_json}}) {
+    std::ifstream in(std::filesystem::path(source_dir) / "libs/core/locales" / name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_TRUE(bytes.str() == embedded) << name << " differs from its embedded copy";
   }
 }
 
@@ -155,6 +191,15 @@ TEST(CatalogueData, WholeCatalogueIsPresent) {
   const MessageCatalogue& catalogue = build_message_catalogue();
   EXPECT_EQ(catalogue.en.size(), kFullCatalogueKeyCount);
   EXPECT_EQ(catalogue.zh.size(), kFullCatalogueKeyCount);
+  std::map<std::string, std::size_t> counted;
+  for (const auto& entry : catalogue.en) ++counted[area_of(entry.first)];
+  std::size_t listed = 0;
+  for (const auto& [area, expected] : kKeysPerArea) listed += expected;
+  for (const auto& [area, expected] : kKeysPerRemainingArea) {
+    EXPECT_EQ(counted[area], expected) << area;
+    listed += expected;
+  }
+  EXPECT_EQ(listed, kFullCatalogueKeyCount);  // every key belongs to a listed area
   for (const auto* table : {&catalogue.en, &catalogue.zh}) {
     std::size_t multi_line = 0;
     for (const auto& entry : *table) multi_line += entry.second.find('\n') != std::string::npos;
