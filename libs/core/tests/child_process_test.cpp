@@ -225,12 +225,16 @@ TEST(RunProcess, StartFailuresSayWhatFailed) {
     std::string message;
   };
   const Case cases[] = {
-      {{"/nonexistent/veltra-program", {}}, {}, "failed to start /nonexistent/veltra-program: No such file or directory"},
+      {{"/nonexistent/veltra-program", {}},
+       {},
+       "failed to start /nonexistent/veltra-program: No such file or directory"},
       {{"veltra-no-such-program", {}}, {}, "failed to start veltra-no-such-program: No such file or directory"},
       {{(dir / "not-executable").string(), {}},
        {},
        fmt::format("failed to start {}: Permission denied", (dir / "not-executable").string())},
-      {{"/bin/true", {}}, "/nonexistent-dir", "failed to start /bin/true in /nonexistent-dir: No such file or directory"},
+      {{"/bin/true", {}},
+       "/nonexistent-dir",
+       "failed to start /bin/true in /nonexistent-dir: No such file or directory"},
       {{"", {}}, {}, "failed to start a program: the program path is empty"},
       {{"/bin/echo", {std::string("a\0b", 3)}}, {}, "failed to start /bin/echo: argument 1 contains a NUL byte"},
   };
