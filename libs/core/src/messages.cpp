@@ -11,11 +11,7 @@
 #include <unicode/utf8.h>
 
 #include "veltra/core/task_config.hpp"
-
-namespace veltra::embedded {
-extern const std::string_view libs_core_locales_en_json;
-extern const std::string_view libs_core_locales_zh_json;
-}  // namespace veltra::embedded
+#include "veltra/embedded/veltra_core.hpp"
 
 namespace veltra::core {
 

@@ -18,17 +18,12 @@
 #include <nlohmann/json.hpp>
 
 #include "veltra/core/task_config.hpp"
-
-namespace veltra::embedded {
-extern const std::string_view libs_core_locales_en_json;
-extern const std::string_view libs_core_locales_zh_json;
-}  // namespace veltra::embedded
+#include "veltra/embedded/veltra_core.hpp"
 
 namespace veltra::core {
 namespace {
 
-// Number of keys of the whole catalogue, in each language. While the texts of some areas are still
-// being written, `CatalogueData.WholeCatalogueIsPresent` is the one test expected to fail.
+// Number of keys of the catalogue, in each language.
 constexpr std::size_t kFullCatalogueKeyCount = 739;
 // Texts with line breaks in the whole catalogue.
 constexpr std::size_t kFullCatalogueMultiLineTexts = 3;
@@ -38,7 +33,7 @@ const std::set<std::string> kSameTextInBothLanguages = {
     "rust.ai_correction.detail_33",
 };
 
-// Keys per area (`rust.<area>`, or the first word outside `rust.`) that the catalogue already holds.
+// Keys per area (`rust.<area>`, or the first word outside `rust.`).
 const std::map<std::string, std::size_t> kKeysPerArea = {
     {"rust.local_subtitle", 10}, {"rust.manual_transcript_edit", 2}, {"rust.remote_transcription", 7},
     {"rust.shared_transcript", 2}, {"rust.transcript", 63},          {"rust.transcript_marks", 13},
@@ -49,10 +44,6 @@ const std::map<std::string, std::size_t> kKeysPerArea = {
     {"rust.onboarding", 1},       {"rust.task", 2},                  {"rust.task_queue", 1},
     {"rust.workspace", 8},        {"space", 8},                      {"rust.ai_correction", 61},
     {"rust.dazozo_hotwords", 5},
-};
-
-// Keys per area of the texts still to be merged in; checked by `WholeCatalogueIsPresent`.
-const std::map<std::string, std::size_t> kKeysPerRemainingArea = {
     {"rust.agent_processing", 1},     {"rust.ai_duplicates", 6},          {"rust.ai_highlights", 9},
     {"rust.ai_task", 2},              {"rust.shared_summary", 1},         {"rust.subtitle_translation", 14},
     {"rust.video_summary", 24},       {"rust.bilibili", 8},               {"rust.kuaishou_favorites", 5},
@@ -157,10 +148,13 @@ TEST(CatalogueData, ChineseTextsDifferFromEnglishExceptTheListedOnes) {
   EXPECT_EQ(same, kSameTextInBothLanguages);
 }
 
-TEST(CatalogueData, AreasHoldTheirKeys) {
+TEST(CatalogueData, EveryKeyBelongsToAnAreaWithItsCount) {
+  const MessageCatalogue& catalogue = build_message_catalogue();
+  EXPECT_EQ(catalogue.en.size(), kFullCatalogueKeyCount);
+  EXPECT_EQ(catalogue.zh.size(), kFullCatalogueKeyCount);
   std::map<std::string, std::size_t> counted;
-  for (const auto& entry : build_message_catalogue().en) ++counted[area_of(entry.first)];
-  for (const auto& [area, expected] : kKeysPerArea) EXPECT_EQ(counted[area], expected) << area;
+  for (const auto& entry : catalogue.en) ++counted[area_of(entry.first)];
+  EXPECT_EQ(counted, kKeysPerArea);
 }
 
 TEST(CatalogueData, MultiLineTextsKeepTheirLines) {
@@ -186,20 +180,8 @@ TEST(CatalogueData, TypographicCharactersAreKept) {
             "无法创建总结空间\u201c默认\u201d目录");
 }
 
-// Expected to fail until the whole catalogue is in (see kFullCatalogueKeyCount).
-TEST(CatalogueData, WholeCatalogueIsPresent) {
+TEST(CatalogueData, ExactlyThreeTextsSpanSeveralLines) {
   const MessageCatalogue& catalogue = build_message_catalogue();
-  EXPECT_EQ(catalogue.en.size(), kFullCatalogueKeyCount);
-  EXPECT_EQ(catalogue.zh.size(), kFullCatalogueKeyCount);
-  std::map<std::string, std::size_t> counted;
-  for (const auto& entry : catalogue.en) ++counted[area_of(entry.first)];
-  std::size_t listed = 0;
-  for (const auto& [area, expected] : kKeysPerArea) listed += expected;
-  for (const auto& [area, expected] : kKeysPerRemainingArea) {
-    EXPECT_EQ(counted[area], expected) << area;
-    listed += expected;
-  }
-  EXPECT_EQ(listed, kFullCatalogueKeyCount);  // every key belongs to a listed area
   for (const auto* table : {&catalogue.en, &catalogue.zh}) {
     std::size_t multi_line = 0;
     for (const auto& entry : *table) multi_line += entry.second.find('\n') != std::string::npos;
