@@ -169,7 +169,7 @@ Result<Connection> Connection::open(const std::filesystem::path& path, const Ope
   // another kind of file) fails here rather than at the caller's first statement.
   auto mode = connection.query_value<std::string>("PRAGMA journal_mode");
   if (!mode) return std::unexpected(mode.error());
-  if (options.wal && !options.read_only && *mode != "wal") {
+  if (options.wal && !options.read_only && !in_memory && *mode != "wal") {
     auto switched = connection.query_value<std::string>("PRAGMA journal_mode = WAL");
     if (!switched) {
       log_sql(SqlLogLevel::warn, sql_log_target,
