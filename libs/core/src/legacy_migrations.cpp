@@ -270,6 +270,9 @@ Result<void> backfill_chapter_paragraphs(Connection& connection) {
       "ORDER BY p.point_index LIMIT 1),''),c.start_ms,c.end_ms "
       "FROM video_note_chapters c JOIN video_notes n ON n.id=c.note_id JOIN source_videos s ON s.id=n.source_video_id "
       "WHERE s.media_file_id IS NOT NULL AND n.note_type='full_summary' "
+      // Chapters that have a paragraph are left out before inserting, not only by the conflict clause:
+      // a conflicting insert still takes a new AUTOINCREMENT id, so every pass would write the file.
+      "AND NOT EXISTS (SELECT 1 FROM video_paragraphs v WHERE v.chapter_id=c.id) "
       "ON CONFLICT(chapter_id) DO NOTHING");
   if (!inserted) return inserted;
   auto linked = connection.execute(

@@ -93,6 +93,7 @@ inline std::vector<std::string> database_snapshot(Connection& connection) {
     std::sort(rows.begin(), rows.end());
     for (std::string& row : rows) lines.push_back(table + ": " + row);
   }
+  std::sort(lines.begin(), lines.end());
   return lines;
 }
 
