@@ -12,6 +12,8 @@
 
 #include <fmt/core.h>
 
+#include "veltra/core/schema_scripts.hpp"
+
 namespace veltra::core {
 
 namespace fs = std::filesystem;
@@ -44,6 +46,25 @@ Result<void> refuse_symlink(const fs::path& entry, std::string_view what, std::s
                             what, entry.string(), advice));
   }
   return {};
+}
+
+std::uint64_t hash_script(std::string_view script) { return std::hash<std::string_view>{}(script); }
+
+// The hash of a script. The two compiled-in scripts are immutable, so theirs is computed once: a
+// preparation key is built on every database operation, and hashing 24 KB each time would dominate.
+std::uint64_t script_hash(std::string_view script) {
+  auto is = [&script](std::string_view compiled) {
+    return script.data() == compiled.data() && script.size() == compiled.size();
+  };
+  if (is(MAIN_SCHEMA_SQL)) {
+    static const std::uint64_t main_hash = hash_script(MAIN_SCHEMA_SQL);
+    return main_hash;
+  }
+  if (is(VECTOR_SCHEMA_SQL)) {
+    static const std::uint64_t vector_hash = hash_script(VECTOR_SCHEMA_SQL);
+    return vector_hash;
+  }
+  return hash_script(script);
 }
 
 Result<fs::path> workspace_database_file(const fs::path& workspace, std::string_view file_name) {
@@ -161,7 +182,7 @@ DbPoolKey db_pool_key(const fs::path& path, std::string_view script) {
     fs::path current = fs::current_path(ec);
     key.path = ec ? path : current / path;
   }
-  key.script_hash = std::hash<std::string_view>{}(script);
+  key.script_hash = script_hash(script);
   return key;
 }
 
