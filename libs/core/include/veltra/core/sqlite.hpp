@@ -85,10 +85,13 @@ struct CachedStatement;
 // The current row of a statement. Valid until the statement steps again, is reset or is dropped.
 class Row {
  public:
+  // Number of columns in the result.
   int column_count() const;
+  // Name of column `index` as the statement gives it ("" when out of range).
   std::string_view column_name(int index) const;
   // Index of the column called `name` (exact, case-sensitive), or an error naming it.
   Result<int> column_index(std::string_view name) const;
+  // True when column `index` holds NULL.
   bool is_null(int index) const;
 
   // Reads column `index` (from 0) as T: an integer type (range-checked), bool, double, float,
@@ -151,6 +154,7 @@ class Statement {
   // Runs the statement to its next row: true when a row is ready (read it with `row()`), false when
   // the statement is done, which also resets it for another run. Errors carry SQLite's message.
   Result<bool> step();
+  // The row that the last `step()` made ready.
   Row row() const { return Row(stmt_); }
   // Runs the statement to the end, ignoring any rows.
   Result<void> run();
@@ -171,6 +175,7 @@ class Statement {
 
   // Makes the statement ready to run again; keeps the bindings.
   void reset();
+  // The statement's SQL text.
   std::string_view sql() const;
 
  private:
@@ -231,6 +236,7 @@ class Connection {
   // "database is locked" when the write lock is not granted within the busy timeout).
   Result<Transaction> begin(TransactionKind kind = TransactionKind::deferred);
 
+  // Row id of the most recent successful INSERT on this connection.
   std::int64_t last_insert_rowid() const;
   // Rows changed by the most recent INSERT, UPDATE or DELETE.
   std::int64_t changes() const;
@@ -238,6 +244,7 @@ class Connection {
   int last_error_code() const;
   // True when the file runs in WAL mode on this connection.
   bool wal_enabled() const;
+  // The path the connection was opened on.
   const std::filesystem::path& path() const;
   // The raw handle, for what this layer does not cover. Owned by the connection.
   sqlite3* handle() const;
