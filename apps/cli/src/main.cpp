@@ -1,21 +1,22 @@
-// veltra-cli: process entry. Answers --version and --help; the commands arrive with their subsystems.
+// veltra-cli: process entry. Sets the message language from `--lang`, answers --version and --help;
+// the commands arrive with their subsystems, until then any other command line is refused.
 // Started with "--crash-reporter-server=<channel>" it serves as the crash companion of its parent.
 #include <cstdio>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include <fmt/core.h>
 
 #include "veltra/core/crash_reporting.hpp"
+#include "veltra/core/messages.hpp"
 
 namespace {
 
-constexpr std::string_view kProductNameZh = "维拉总结";
-constexpr std::string_view kIntroductionEn =
-    "Download videos, transcribe speech, and summarize the key points to learn more efficiently.";
-constexpr std::string_view kIntroductionZh =
-    "下载视频、转录文稿、提炼总结，快速掌握视频重点，提升学习效率。";
+using veltra::core::translate;
+using veltra::core::translate_with_args;
 
 bool has_arg(std::span<const std::string_view> args, std::string_view wanted) {
   for (auto arg : args) {
@@ -24,17 +25,40 @@ bool has_arg(std::span<const std::string_view> args, std::string_view wanted) {
   return false;
 }
 
-// The value after the first `--lang`, or empty.
-std::string_view lang_option(std::span<const std::string_view> args) {
+struct LangOption {
+  bool present = false;
+  std::optional<std::string_view> value;  // none when `--lang` is the last argument
+};
+
+// The first `--lang` and the argument after it; later ones are ignored.
+LangOption lang_option(std::span<const std::string_view> args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--lang") return i + 1 < args.size() ? args[i + 1] : std::string_view{};
+    if (args[i] != "--lang") continue;
+    if (i + 1 < args.size()) return {true, args[i + 1]};
+    return {true, std::nullopt};
   }
   return {};
 }
 
-void print_version(std::string_view lang) {
-  fmt::print("{} Veltra {}\n\n{}\n", kProductNameZh, VELTRA_VERSION,
-             lang == "en" ? kIntroductionEn : kIntroductionZh);
+// The arguments without the first `--lang` and its value.
+std::vector<std::string_view> without_lang(std::span<const std::string_view> args) {
+  std::vector<std::string_view> rest;
+  bool skipped = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!skipped && args[i] == "--lang") {
+      skipped = true;
+      ++i;
+      continue;
+    }
+    rest.push_back(args[i]);
+  }
+  return rest;
+}
+
+// The product name is always shown in Chinese; the introduction follows `--lang`, Chinese by default.
+void print_version(std::string_view introduction_language) {
+  fmt::print("{} Veltra {}\n\n{}\n", translate("rust.cli.product_name", "zh"), VELTRA_VERSION,
+             translate("rust.cli.introduction", introduction_language));
 }
 
 }  // namespace
@@ -44,15 +68,27 @@ int main(int argc, char** argv) {
   if (auto channel = veltra::core::crash_reporter_server_channel(args)) {
     return veltra::core::run_crash_reporter_server(*channel);
   }
-  std::string_view lang = lang_option(args);
-  if (!lang.empty() && lang != "zh" && lang != "en") {
-    fmt::print(stderr, "Invalid or missing argument: --lang\n");
+
+  // Everything printed from here on, errors included, is in the language `--lang` asks for.
+  LangOption lang = lang_option(args);
+  if (lang.present) veltra::core::set_process_locale(veltra::core::normalize_locale(lang.value));
+  if (lang.present && lang.value != "zh" && lang.value != "en") {
+    fmt::print(stderr, "{}\n", translate_with_args("rust.cli.arguments", std::nullopt, {{"detail", "--lang"}}));
     return 2;
   }
+
   if (has_arg(args, "--version") || has_arg(args, "-v")) {
-    print_version(lang);
+    print_version(lang.present ? *lang.value : "zh");
     return 0;
   }
-  fmt::print(stderr, "Usage: veltra-cli --version [--lang zh|en]\n");
+  std::vector<std::string_view> rest = without_lang(args);
+  if (rest.empty() || has_arg(args, "--help") || has_arg(args, "-h")) {
+    fmt::print("{}\n", translate("rust.cli.help"));
+    return 0;
+  }
+
+  std::string detail = fmt::format("\"{}\" is not available in this build yet; only --help and --version are",
+                                   rest.front());
+  fmt::print(stderr, "{}\n", translate_with_args("rust.cli.failed", std::nullopt, {{"detail", detail}}));
   return 2;
 }
