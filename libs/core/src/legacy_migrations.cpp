@@ -8,8 +8,6 @@
 #include "legacy_migrations.hpp"
 
 #include <sqlite3.h>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <cmath>
 #include <map>
@@ -21,6 +19,8 @@
 
 #include "veltra/core/log.hpp"
 #include "veltra/core/schema_migrations.hpp"
+#include "veltra/core/schema_scripts.hpp"
+#include "veltra/core/unicode.hpp"
 
 namespace veltra::core {
 
@@ -30,32 +30,15 @@ std::unexpected<Error> fail_with(std::string_view beginning, const Error& error)
   return fail(fmt::format("{}{}", beginning, error.message));
 }
 
-// The current voice-activity table, as the main schema script declares it.
-constexpr std::string_view create_vads_sql = R"(CREATE TABLE vads (
-    id INTEGER PRIMARY KEY,
-    video_id INTEGER NOT NULL,
-    transcript_id INTEGER,
-    segment_index INTEGER NOT NULL,
-    start_time REAL NOT NULL,
-    end_time REAL NOT NULL,
-    speaker_id INTEGER,
-    confidence REAL,
-    channel_index INTEGER,
-    emotion TEXT,
-    emotion_confidence REAL,
-    valence REAL,
-    arousal REAL,
-    dominance REAL,
-    created_at INTEGER NOT NULL DEFAULT (unixepoch()),
-    CHECK (end_time >= start_time),
-    CHECK (confidence IS NULL OR (confidence >= 0.0 AND confidence <= 1.0)),
-    CHECK (emotion_confidence IS NULL OR (emotion_confidence >= 0.0 AND emotion_confidence <= 1.0)),
-    UNIQUE (video_id, segment_index),
-    FOREIGN KEY (video_id) REFERENCES media_files(id) ON DELETE CASCADE,
-    FOREIGN KEY (transcript_id) REFERENCES transcripts(id) ON DELETE SET NULL,
-    FOREIGN KEY (speaker_id) REFERENCES speakers(id) ON DELETE SET NULL
-))";
-
+// The CREATE statement of the current voice-activity table, taken from the main schema script so
+// that the migration and the script can never disagree.
+std::string_view create_vads_sql() {
+  constexpr std::string_view opening = "CREATE TABLE IF NOT EXISTS vads (";
+  constexpr std::string_view closing = "\n);";
+  const std::size_t begin = MAIN_SCHEMA_SQL.find(opening);
+  const std::size_t end = MAIN_SCHEMA_SQL.find(closing, begin);
+  return MAIN_SCHEMA_SQL.substr(begin, end + closing.size() - begin);
+}
 struct VadsColumn {
   std::string_view name;
   std::string_view definition;
@@ -142,7 +125,7 @@ Result<void> rebuild_legacy_vads(Connection& connection) {
   if (auto renamed = connection.execute_script("ALTER TABLE vads RENAME TO vads_legacy"); !renamed) {
     return fail_with("Failed to rename legacy vads table: ", renamed.error());
   }
-  if (auto created = connection.execute_script(create_vads_sql); !created) {
+  if (auto created = connection.execute_script(create_vads_sql()); !created) {
     return fail_with("Failed to create migrated vads table: ", created.error());
   }
   if (auto copied = copy_legacy_vads_rows(connection); !copied) return copied;
@@ -159,7 +142,7 @@ Result<void> create_or_rebuild_vads(Connection& connection) {
   auto exists = table_exists(connection, "vads");
   if (!exists) return fail_with("Failed to inspect vads table: ", exists.error());
   if (!*exists) {
-    if (auto created = connection.execute_script(create_vads_sql); !created) {
+    if (auto created = connection.execute_script(create_vads_sql()); !created) {
       return fail_with("Failed to create vads table: ", created.error());
     }
   } else {
@@ -214,23 +197,11 @@ std::optional<LegacyWord> read_legacy_word(const Row& row) {
 
 // Lower-cases a declaration and drops its white space (Unicode white space, not only blanks).
 std::string reduce_declaration(std::string_view text) {
-  std::string reduced;
-  reduced.reserve(text.size());
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t offset = 0;
-  while (offset < length) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, offset, length, c);
-    if (c < 0) c = 0xFFFD;
-    if (u_isUWhiteSpace(c)) continue;
-    c = u_tolower(c);
-    char buffer[U8_MAX_LENGTH];
-    std::int32_t size = 0;
-    U8_APPEND_UNSAFE(buffer, size, c);
-    reduced.append(buffer, static_cast<std::size_t>(size));
+  std::u32string kept;
+  for (char32_t c : decode_utf8(to_lower_full(text))) {
+    if (!is_white_space(c)) kept.push_back(c);
   }
-  return reduced;
+  return encode_utf8(kept);
 }
 
 Result<std::optional<std::string>> keyframe_embeddings_declaration(Connection& connection) {

@@ -217,11 +217,32 @@ Result<OpenSensitiveStore::Partition*> partition_step(OpenSensitiveStore& store)
   return created;
 }
 
-// Validation, paths and opening: what every command does before its own step.
-Result<OpenSensitiveStore> open_for_command(const SensitiveStoreOptions& options, std::string_view password) {
+// What every command works on: the opened store and its partition.
+struct CommandStore {
+  OpenSensitiveStore store;
+  OpenSensitiveStore::Partition* partition = nullptr;
+};
+
+// Paths, opening and the partition: what every command does before its own step. The caller holds
+// `store_mutex()` for as long as it uses the result.
+Result<CommandStore> open_for_command(const SensitiveStoreOptions& options, std::string_view password) {
   auto paths = sensitive_store_paths(options);
   if (!paths) return std::unexpected(paths.error());
-  return open_sensitive_store(*paths, password, options.scrypt_work_factor);
+  auto store = open_sensitive_store(*paths, password, options.scrypt_work_factor);
+  if (!store) return std::unexpected(store.error());
+  CommandStore command{std::move(*store)};
+  auto partition = partition_step(command.store);
+  if (!partition) return std::unexpected(partition.error());
+  command.partition = *partition;
+  return command;
+}
+
+Result<void> save_after_command(OpenSensitiveStore& store) {
+  if (auto saved = store.commit(); !saved) {
+    return fail(fmt::format("Failed to save sensitive store snapshot {}: {}", store.snapshot_path().string(),
+                            saved.error().message));
+  }
+  return {};
 }
 
 // The byte offset of the first ill-formed sequence in `text`, if any.
@@ -375,12 +396,11 @@ Result<std::optional<std::string>> get_sensitive_value(const SensitiveStoreOptio
                                                        std::string_view vault_password, std::string_view key) {
   if (auto valid = validate_sensitive_key(key); !valid) return std::unexpected(valid.error());
   std::lock_guard lock(store_mutex());
-  auto store = open_for_command(options, vault_password);
-  if (!store) return std::unexpected(store.error());
-  auto partition = partition_step(*store);
-  if (!partition) return std::unexpected(partition.error());
-  auto found = (*partition)->find(std::string(key));
-  if (found == (*partition)->end()) return std::nullopt;
+  auto command = open_for_command(options, vault_password);
+  if (!command) return std::unexpected(command.error());
+  OpenSensitiveStore::Partition& partition = *command->partition;
+  auto found = partition.find(std::string(key));
+  if (found == partition.end()) return std::nullopt;
   if (auto bad = first_invalid_utf8(found->second)) {
     return fail(fmt::format("Stored sensitive value is not valid UTF-8: invalid UTF-8 sequence at byte {}", *bad));
   }
@@ -394,36 +414,27 @@ Result<void> set_sensitive_value(const SensitiveStoreOptions& options, std::stri
     return fail(fmt::format("Sensitive store value too long (max {} characters)", kMaxSensitiveValueChars));
   }
   std::lock_guard lock(store_mutex());
-  auto store = open_for_command(options, vault_password);
-  if (!store) return std::unexpected(store.error());
-  auto partition = partition_step(*store);
-  if (!partition) return std::unexpected(partition.error());
-  (*partition)->insert_or_assign(std::string(key), std::string(value));
-  if (auto saved = store->commit(); !saved) {
-    return fail(fmt::format("Failed to save sensitive store snapshot {}: {}", store->snapshot_path().string(),
-                            saved.error().message));
-  }
-  return {};
+  auto command = open_for_command(options, vault_password);
+  if (!command) return std::unexpected(command.error());
+  OpenSensitiveStore::Partition& partition = *command->partition;
+  partition.insert_or_assign(std::string(key), std::string(value));
+  return save_after_command(command->store);
 }
 
 Result<bool> delete_sensitive_value(const SensitiveStoreOptions& options, std::string_view vault_password,
                                     std::string_view key) {
   if (auto valid = validate_sensitive_key(key); !valid) return std::unexpected(valid.error());
   std::lock_guard lock(store_mutex());
-  auto store = open_for_command(options, vault_password);
-  if (!store) return std::unexpected(store.error());
-  auto partition = partition_step(*store);
-  if (!partition) return std::unexpected(partition.error());
+  auto command = open_for_command(options, vault_password);
+  if (!command) return std::unexpected(command.error());
+  OpenSensitiveStore::Partition& partition = *command->partition;
   bool removed = false;
-  if (auto found = (*partition)->find(std::string(key)); found != (*partition)->end()) {
+  if (auto found = partition.find(std::string(key)); found != partition.end()) {
     wipe(found->second);
-    (*partition)->erase(found);
+    partition.erase(found);
     removed = true;
   }
-  if (auto saved = store->commit(); !saved) {
-    return fail(fmt::format("Failed to save sensitive store snapshot {}: {}", store->snapshot_path().string(),
-                            saved.error().message));
-  }
+  if (auto saved = save_after_command(command->store); !saved) return std::unexpected(saved.error());
   return removed;
 }
 
