@@ -61,7 +61,7 @@ TEST(RecordDescriptor, ExposesFieldsInDeclarationOrder) {
   EXPECT_EQ(record_descriptor<Closed>().unknown_keys, UnknownKeys::reject);
   EXPECT_EQ(record_descriptor<Pair>().rules, shared_read_rules);
   EXPECT_EQ(record_descriptor<AppPreferences>().description, " Application preferences that persist to disk.");
-  EXPECT_NE(std::string(record_descriptor<AppPreferences>().location.file_name()).find("json_test_records.hpp"),
+  EXPECT_NE(std::string(record_descriptor<AppPreferences>().location.file).find("json_test_records.hpp"),
             std::string::npos);
 }
 

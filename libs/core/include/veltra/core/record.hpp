@@ -57,7 +57,6 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,6 +89,14 @@ enum class ValueKind : std::uint8_t {
 struct RecordDescriptor;
 struct EnumDescriptor;
 struct UnionDescriptor;
+
+// Where a declaration stands in the source, captured at the call of record(), enumeration() and the
+// union builders. (The compiler builtins are used rather than std::source_location, which some
+// toolchains used on this code base lack or mishandle inside constant data.)
+struct DefinitionLocation {
+  std::string_view file;
+  int line = 0;
+};
 
 // The shape of one value type, for the type registration.
 struct TypeInfo {
@@ -127,14 +134,14 @@ struct RecordDescriptor {
   UnknownKeys unknown_keys = UnknownKeys::skip;
   ReadRules rules;
   std::string_view description;
-  std::source_location location;  // where the declaration stands
+  DefinitionLocation location;  // where the declaration stands
 };
 
 struct EnumDescriptor {
   std::string_view name;
   std::span<const std::string_view> texts;  // variant texts in declaration order
   std::string_view description;
-  std::source_location location;
+  DefinitionLocation location;
 };
 
 struct UnionVariant {
@@ -149,7 +156,7 @@ struct UnionDescriptor {
   std::string_view content_key;  // adjacent tagging only
   std::span<const UnionVariant> variants;
   std::string_view description;
-  std::source_location location;
+  DefinitionLocation location;
 };
 
 namespace json_detail {
@@ -255,7 +262,7 @@ struct RecordDeclaration {
   UnknownKeys unknown_keys = UnknownKeys::skip;
   ReadRules rules = shared_read_rules;
   std::string_view description;
-  std::source_location location;
+  DefinitionLocation location;
 
   // The first unknown key fails the read with "unknown field `<key>`, expected <keys>".
   constexpr RecordDeclaration reject_unknown_keys() const {
@@ -278,7 +285,7 @@ struct RecordDeclaration {
 template <class R>
 struct RecordStart {
   std::string_view name;
-  std::source_location location;
+  DefinitionLocation location;
 
   template <class... Fields>
   constexpr RecordDeclaration<R, Fields...> fields(Fields... list) const {
@@ -295,9 +302,9 @@ struct RecordStart {
 
 // Starts the declaration of record R under its type name.
 template <class R>
-constexpr RecordStart<R> record(std::string_view name,
-                                std::source_location location = std::source_location::current()) {
-  return {name, location};
+constexpr RecordStart<R> record(std::string_view name, const char* file = __builtin_FILE(),
+                                int line = __builtin_LINE()) {
+  return {name, DefinitionLocation{file, line}};
 }
 
 template <class E>
@@ -312,7 +319,7 @@ struct EnumDeclaration {
   std::array<E, N> values;
   std::array<std::string_view, N> texts;
   std::string_view description;
-  std::source_location location;
+  DefinitionLocation location;
 
   constexpr EnumDeclaration doc(std::string_view text) const {
     EnumDeclaration d = *this;
@@ -324,7 +331,7 @@ struct EnumDeclaration {
 template <class E>
 struct EnumStart {
   std::string_view name;
-  std::source_location location;
+  DefinitionLocation location;
 
   template <std::size_t N>
   constexpr EnumDeclaration<E, N> variants(const EnumVariant<E> (&list)[N]) const {
@@ -341,9 +348,9 @@ struct EnumStart {
 
 // Starts the declaration of an enumeration of texts.
 template <class E>
-constexpr EnumStart<E> enumeration(std::string_view name,
-                                   std::source_location location = std::source_location::current()) {
-  return {name, location};
+constexpr EnumStart<E> enumeration(std::string_view name, const char* file = __builtin_FILE(),
+                                   int line = __builtin_LINE()) {
+  return {name, DefinitionLocation{file, line}};
 }
 
 template <class U, class V, std::size_t N>
@@ -355,7 +362,7 @@ struct UnionDeclaration {
   std::string_view content_key;
   std::array<std::string_view, N> names;
   std::string_view description;
-  std::source_location location;
+  DefinitionLocation location;
 
   constexpr UnionDeclaration doc(std::string_view text) const {
     UnionDeclaration d = *this;
@@ -370,14 +377,14 @@ template <class U, class... Alternatives>
 constexpr UnionDeclaration<U, std::variant<Alternatives...>, sizeof...(Alternatives)> internally_tagged(
     std::string_view name, std::variant<Alternatives...> U::*member, std::string_view tag_key,
     const std::array<std::string_view, sizeof...(Alternatives)>& names,
-    std::source_location location = std::source_location::current()) {
+    const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
   UnionDeclaration<U, std::variant<Alternatives...>, sizeof...(Alternatives)> d{};
   d.name = name;
   d.member = member;
   d.tagging = UnionTagging::internal;
   d.tag_key = tag_key;
   d.names = names;
-  d.location = location;
+  d.location = DefinitionLocation{file, line};
   return d;
 }
 
@@ -387,7 +394,7 @@ template <class U, class... Alternatives>
 constexpr UnionDeclaration<U, std::variant<Alternatives...>, sizeof...(Alternatives)> adjacently_tagged(
     std::string_view name, std::variant<Alternatives...> U::*member, std::string_view tag_key,
     std::string_view content_key, const std::array<std::string_view, sizeof...(Alternatives)>& names,
-    std::source_location location = std::source_location::current()) {
+    const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
   UnionDeclaration<U, std::variant<Alternatives...>, sizeof...(Alternatives)> d{};
   d.name = name;
   d.member = member;
@@ -395,7 +402,7 @@ constexpr UnionDeclaration<U, std::variant<Alternatives...>, sizeof...(Alternati
   d.tag_key = tag_key;
   d.content_key = content_key;
   d.names = names;
-  d.location = location;
+  d.location = DefinitionLocation{file, line};
   return d;
 }
 
