@@ -1,8 +1,11 @@
 // Compact JSON writing: number forms, string escaping with UTF-8 repair, generic values in key order.
 #include "veltra/core/json_writer.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "json_utf8.hpp"
@@ -11,36 +14,38 @@ namespace veltra::core {
 
 namespace {
 
-// Lays out the shortest round-trip digits of a finite non-zero value: `digits` is the significand
-// without a point, `exponent10` the power of ten of its first digit.
-void append_float_layout(std::string& out, std::string_view digits, int exponent10) {
-  const int length = static_cast<int>(digits.size());
+// Writes the shortest round-trip digits of a finite non-zero magnitude to `p`: `digits` is the
+// significand without a point, `exponent10` the power of ten of its first digit. Returns the end.
+char* write_float_layout(char* p, const char* digits, int length, int exponent10) {
   const int kk = exponent10 + 1;  // 10^(kk-1) <= |value| < 10^kk
   if (kk >= length && kk <= 16) {
     // A whole number: 1500.0
-    out += digits;
-    out.append(static_cast<std::size_t>(kk - length), '0');
-    out += ".0";
+    p = std::copy(digits, digits + length, p);
+    p = std::fill_n(p, kk - length, '0');
+    *p++ = '.';
+    *p++ = '0';
   } else if (kk > 0 && kk <= 16) {
     // 12.34
-    out += digits.substr(0, static_cast<std::size_t>(kk));
-    out += '.';
-    out += digits.substr(static_cast<std::size_t>(kk));
+    p = std::copy(digits, digits + kk, p);
+    *p++ = '.';
+    p = std::copy(digits + kk, digits + length, p);
   } else if (kk > -5 && kk <= 0) {
     // 0.001234
-    out += "0.";
-    out.append(static_cast<std::size_t>(-kk), '0');
-    out += digits;
+    *p++ = '0';
+    *p++ = '.';
+    p = std::fill_n(p, -kk, '0');
+    p = std::copy(digits, digits + length, p);
   } else {
     // 1e16, 1.5e-7
-    out += digits[0];
+    *p++ = digits[0];
     if (length > 1) {
-      out += '.';
-      out += digits.substr(1);
+      *p++ = '.';
+      p = std::copy(digits + 1, digits + length, p);
     }
-    out += 'e';
-    out += std::to_string(kk - 1);
+    *p++ = 'e';
+    p = std::to_chars(p, p + 8, kk - 1).ptr;
   }
+  return p;
 }
 
 template <class F>
@@ -49,26 +54,31 @@ void append_float(std::string& out, F value) {
     out += "null";
     return;
   }
-  if (std::signbit(value)) out += '-';
+  char text[64];
+  char* p = text;
+  if (std::signbit(value)) *p++ = '-';
   if (value == 0) {
+    out.append(text, p);
     out += "0.0";
     return;
   }
   // Shortest round-trip digits in scientific form: "d.ddde±xx".
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
-  const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-  const std::size_t e = text.find('e');
-  std::string digits;
-  digits.reserve(e);
-  for (std::size_t i = 0; i < e; ++i) {
-    if (text[i] != '.') digits += text[i];
+  char scientific[40];
+  const char* const end =
+      std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value), std::chars_format::scientific).ptr;
+  char digits[32];
+  int length = 0;
+  const char* q = scientific;
+  for (; q < end && *q != 'e'; ++q) {
+    if (*q != '.') digits[length++] = *q;
   }
+  ++q;  // 'e'
+  const bool negative = q < end && *q == '-';
+  if (q < end && (*q == '-' || *q == '+')) ++q;
   int exponent10 = 0;
-  const char* exponent_begin = text.data() + e + 1;
-  if (*exponent_begin == '+') ++exponent_begin;
-  std::from_chars(exponent_begin, text.data() + text.size(), exponent10);
-  append_float_layout(out, digits, exponent10);
+  for (; q < end; ++q) exponent10 = exponent10 * 10 + (*q - '0');
+  p = write_float_layout(p, digits, length, negative ? -exponent10 : exponent10);
+  out.append(text, p);
 }
 
 constexpr char hex_digits[] = "0123456789abcdef";
@@ -87,17 +97,28 @@ std::string format_json_float(float value) {
   return out;
 }
 
+// What each byte needs when written inside a string: 0 nothing, 1 an escape, 2 a UTF-8 check.
+constexpr std::array<std::uint8_t, 256> byte_classes = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 0x20; ++c) classes[static_cast<std::size_t>(c)] = 1;
+  classes['"'] = 1;
+  classes['\\'] = 1;
+  for (int c = 0x80; c < 0x100; ++c) classes[static_cast<std::size_t>(c)] = 2;
+  return classes;
+}();
+
 void append_json_string(std::string& out, std::string_view value) {
   out += '"';
   std::size_t run = 0;  // start of the bytes not yet copied
   std::size_t i = 0;
   while (i < value.size()) {
     const unsigned char c = static_cast<unsigned char>(value[i]);
-    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+    const std::uint8_t kind = byte_classes[c];
+    if (kind == 0) {
       ++i;
       continue;
     }
-    if (c >= 0x80) {
+    if (kind == 2) {
       std::size_t bad = 0;
       const std::size_t n = json_detail::utf8_sequence(value.substr(i), bad);
       if (n != 0) {
