@@ -5,7 +5,7 @@
 // One rule set for all of them: keys matched exactly (aliases only where declared), unknown keys
 // skipped or rejected per record, a repeated known key refused in text (a parsed value has kept the
 // last one), strict integers, at most 127 open levels, and the first fault reported with the texts
-// of JsonReadError ("missing field `theme` at line 1 column 16"). Nothing throws; no partly read
+// of JsonReadError ("missing field `theme` at line 1 column 2" for `{}`). Nothing throws; no partly read
 // record is ever returned. Reads keep no state between calls and may run on any thread.
 #pragma once
 
