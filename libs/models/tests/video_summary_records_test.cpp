@@ -1,0 +1,102 @@
+// The AI note records: defaults of absent keys, nulls refused, array forms, the stored list columns,
+// and a full note written and read back.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "veltra/core/json_reader.hpp"
+#include "veltra/models/video_summary_records.hpp"
+#include "veltra/models/xiaohongshu_favorite_records.hpp"
+
+namespace veltra::models {
+namespace {
+
+template <class T>
+std::string read_error(std::string_view text) {
+  auto read = core::read_record_from_text<T>(text);
+  return read ? std::string("<read>") : read.error().message;
+}
+
+TEST(VideoSummaryRecords, NoteRoundTripAndDefaults) {
+  auto minimal = core::read_record_from_value<VideoSummary>(nlohmann::json::parse(R"({"title":"T"})"));
+  ASSERT_TRUE(minimal);
+  EXPECT_EQ(minimal->article, "");
+  EXPECT_TRUE(minimal->chapters.empty() && minimal->corrections.empty());
+  EXPECT_TRUE(core::read_record_from_text<VideoSummary>(R"(["Title"])"));
+  EXPECT_EQ(read_error<VideoSummary>("[]"), "invalid length 0, expected struct VideoSummary with 15 elements");
+
+  VideoSummary note;
+  note.title = "T";
+  note.chapters = {{"Intro", 0, 1000, {"Hello", 3}}};
+  note.quotes = {nlohmann::json{{"text", "q"}, {"startMs", 1}, {"evidenceSegmentId", 2}}};
+  note.conclusions = {{"c", "", 1, 2, 3}};
+  note.terms = {{"n", "e", 1, 2}};
+  note.selected_frames = {{1, 2, 3, "d", std::nullopt}};
+  note.corrections = {{4, "wrng", "wrong"}};
+  auto again = core::read_record_from_text<VideoSummary>(core::write_json(note));
+  ASSERT_TRUE(again) << again.error().text();
+  EXPECT_EQ(*again, note);
+}
+
+TEST(VideoSummaryRecords, ElementErrors) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::vector<Case> conclusions = {
+      {R"([{"text":"c","basis":null,"startMs":0,"endMs":1,"evidenceSegmentId":1}])", "invalid type: null, expected a string"},
+      {R"([{"text":"c","startMs":0,"endMs":1}])", "missing field `evidenceSegmentId`"},
+  };
+  for (const Case& c : conclusions) EXPECT_EQ(read_note_conclusions(c.text).error().message, c.error);
+  auto no_basis = read_note_conclusions(R"([{"text":"c","startMs":0,"endMs":1,"evidenceSegmentId":1}])");
+  ASSERT_TRUE(no_basis);
+  EXPECT_EQ(no_basis->at(0).basis, "");
+
+  EXPECT_TRUE(read_note_corrections(std::nullopt)->empty());
+  EXPECT_EQ(read_note_corrections(R"([{"i":2147483648,"wrong":"a","correct":"b"}])").error().message,
+            "invalid value: integer `2147483648`, expected i32");
+  EXPECT_EQ(read_error<SummaryTerm>(R"(["n","e",1])"), "invalid length 3, expected struct SummaryTerm with 4 elements");
+  auto frame = core::read_record_from_text<SummarySelectedFrame>(R"([1,2,3,"d"])");
+  ASSERT_FALSE(frame);  // an optional element must be present in the array form
+}
+
+TEST(VideoSummaryRecords, SectionOption) {
+  auto only = core::read_record_from_text<VideoSummarySectionOption>(R"({"section":"overview"})");
+  ASSERT_TRUE(only);
+  EXPECT_TRUE(only->enabled);
+  EXPECT_FALSE(only->prompt);
+  auto array = core::read_record_from_text<VideoSummarySectionOption>(R"(["overview"])");
+  ASSERT_TRUE(array);
+  EXPECT_EQ(*array, *only);
+  EXPECT_EQ(read_error<VideoSummarySectionOption>(R"({"section":"x","enabled":null})"),
+            "invalid type: null, expected a boolean");
+  EXPECT_EQ(read_error<VideoSummarySectionOption>(R"({"enabled":true})"), "missing field `section`");
+}
+
+TEST(XiaohongshuFavoriteRecords, StoredVideo) {
+  const std::string base = R"("videoId":"v","title":"t","owner":"o","url":"u","cover":"c")";
+  auto read = core::read_record_from_text<XiaohongshuVideo>("{" + base + R"(,"duration":4294967295,"available":true,"x":[1]})");
+  ASSERT_TRUE(read) << read.error().text();
+  EXPECT_FALSE(read->favorited_at);
+  auto again = core::read_record_from_text<XiaohongshuVideo>(core::write_json(*read));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *read);
+  struct Case {
+    std::string tail;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {R"(,"duration":1})", "missing field `available`"},
+      {R"(,"duration":4294967296,"available":true})", "invalid value: integer `4294967296`, expected u32"},
+      {R"(,"duration":12.5,"available":true})", "invalid type: floating point `12.5`, expected u32"},
+      {R"(,"available":true})", "missing field `duration`"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_error<XiaohongshuVideo>("{" + base + c.tail), c.error);
+  EXPECT_EQ(read_error<XiaohongshuVideo>("[1]"), "invalid type: integer `1`, expected a string");
+  EXPECT_EQ(read_error<XiaohongshuVideo>(R"(["v","t","o","u","c",1,null])"),
+            "invalid length 7, expected struct Video with 8 elements");
+}
+
+}  // namespace
+}  // namespace veltra::models
