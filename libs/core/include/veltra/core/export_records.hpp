@@ -1,0 +1,100 @@
+// Requests of the export commands and tasks: one media file exported as a single output from a list of
+// time stretches (`ExportMediaRequest`), as a timeline for a video editor (`ExportTimelineRequest`), or
+// as clips of chosen shots (`ExportShotsRequest`), and the time texts of a stretch.
+//
+// Invariants: camelCase keys matched exactly, unknown keys skipped; every request is read the same from
+// a command argument (parsed value) and from task parameters (JSON text). The readers check only JSON
+// forms: paths, formats, empty stretch lists and stretches out of order are the export's to judge.
+// Stretch bounds are texts; `parse_export_segment_time` gives their seconds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "veltra/core/record.hpp"
+
+namespace veltra::core {
+
+// How the stretches are used: kept ("highlight") or cut out ("delete").
+enum class ExportMode : std::uint8_t { highlight, del };
+constexpr auto describe_type(std::type_identity<ExportMode>) {
+  return enumeration<ExportMode>("ExportMode").variants({{ExportMode::highlight, "highlight"}, {ExportMode::del, "delete"}});
+}
+
+// One stretch of the media file; both bounds are time texts (see parse_export_segment_time).
+struct ExportSegmentInput {
+  std::string start;
+  std::string end;
+  bool operator==(const ExportSegmentInput&) const = default;
+};
+constexpr auto describe_type(std::type_identity<ExportSegmentInput>) {
+  return record<ExportSegmentInput>("ExportSegmentInput")
+      .fields(required_field("start", &ExportSegmentInput::start), required_field("end", &ExportSegmentInput::end));
+}
+
+// One media file exported as a single output.
+struct ExportMediaRequest {
+  std::string media_file_path;
+  std::optional<std::string> output_file_path;
+  ExportMode mode = ExportMode::highlight;
+  std::vector<ExportSegmentInput> segments;
+  std::optional<std::string> resolution;
+  std::optional<std::string> bitrate;
+  std::string format;
+  bool operator==(const ExportMediaRequest&) const = default;
+};
+constexpr auto describe_type(std::type_identity<ExportMediaRequest>) {
+  using R = ExportMediaRequest;
+  return record<R>("ExportMediaRequest")
+      .fields(required_field("mediaFilePath", &R::media_file_path),
+              optional_field("outputFilePath", &R::output_file_path), required_field("mode", &R::mode),
+              required_field("segments", &R::segments), optional_field("resolution", &R::resolution),
+              optional_field("bitrate", &R::bitrate), required_field("format", &R::format));
+}
+
+// An export of a timeline for a video editor.
+struct ExportTimelineRequest {
+  std::string media_file_path;
+  std::optional<std::string> output_file_path;
+  std::string timeline_name;
+  ExportMode mode = ExportMode::highlight;
+  std::vector<ExportSegmentInput> segments;
+  std::string format;
+  bool operator==(const ExportTimelineRequest&) const = default;
+};
+constexpr auto describe_type(std::type_identity<ExportTimelineRequest>) {
+  using R = ExportTimelineRequest;
+  return record<R>("ExportTimelineRequest")
+      .fields(required_field("mediaFilePath", &R::media_file_path),
+              optional_field("outputFilePath", &R::output_file_path), required_field("timelineName", &R::timeline_name),
+              required_field("mode", &R::mode), required_field("segments", &R::segments),
+              required_field("format", &R::format));
+}
+
+// Shots of one media file exported as clips into a directory, separately or merged.
+struct ExportShotsRequest {
+  std::string media_file_path;
+  std::string output_directory;
+  std::string file_name;
+  bool merge_shots = false;
+  std::vector<JsonValue> shots;  // typed as ExportShotInput once merged
+  bool operator==(const ExportShotsRequest&) const = default;
+};
+constexpr auto describe_type(std::type_identity<ExportShotsRequest>) {
+  using R = ExportShotsRequest;
+  return record<R>("ExportShotsRequest")
+      .fields(required_field("mediaFilePath", &R::media_file_path),
+              required_field("outputDirectory", &R::output_directory), required_field("fileName", &R::file_name),
+              required_field("mergeShots", &R::merge_shots), required_field("shots", &R::shots));
+}
+
+// Seconds of a stretch bound: a finite, non-negative decimal number of seconds ("12.5"), or two or three
+// colon-separated decimal numbers read as minutes:seconds or hours:minutes:seconds ("1:01:02.5" is
+// 3662.5); whitespace around the text is ignored. Nothing for any other text (empty, negative, not
+// finite, another number of parts, a part that is not a decimal number).
+std::optional<double> parse_export_segment_time(std::string_view text);
+
+}  // namespace veltra::core
