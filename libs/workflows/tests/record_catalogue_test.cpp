@@ -71,7 +71,7 @@ TEST(WorkflowsRecordCatalogue, EveryRecordHasItsWireShape) {
       {core::record_descriptor<Phrase>(), "Phrase reject{wrong:string!, correct:string!, original_text:string!, start_ms:i32!, end_ms:i32!}"},
       {core::record_descriptor<identify_keyframes::Chapter>(), "Chapter{id:i64!, note_id:i64!, title:string!, start_ms:i32!, end_ms:i32!}"},
       {core::record_descriptor<identify_keyframes::Parameters>(), "Parameters{workspaceId:i32!, relativePath:string!, mediaId:i64!, transcriptId:i64!, noteId:i64!, chapters:[Chapter]!, supplierId:string!, model:string!, forceRegenerate:bool=}"},
-      {core::record_descriptor<Response>(), "Response reject{frames:[json]!, highlights:[json]!, chapter:json?, segments:json?}"},
+      {core::record_descriptor<Response>(), "Response reject{frames:[json]!, highlights:[json]!, chapter:json=, segments:json=}"},
       {core::record_descriptor<Selection>(), "Selection reject{frames:[json]!, highlights:[json]!}"},
       {core::record_descriptor<HighlightScores>(), "HighlightScores{content:f64=, emotion:f64=, audio:f64=, standalone:f64=, shareability:f64=, overall:f64=}"},
       {core::record_descriptor<LlmHighlight>(), "LlmHighlight{start_segment_id:i64!, end_segment_id:i64!, start:f64=, end:f64=, type:string=, title:string=, reason:string=, scores:HighlightScores=}"},

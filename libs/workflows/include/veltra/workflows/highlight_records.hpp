@@ -64,7 +64,7 @@ constexpr auto describe_type(std::type_identity<Parameters>) {
 }  // namespace identify_keyframes
 
 // The marking model's reply for one chapter. `chapter` and `segments` are accepted with any content and
-// kept as given (null counts as absent).
+// kept as given; absent, null or left off the end of the array form, they are null.
 struct Response {
   std::vector<core::JsonValue> frames;      // typed as Anchor once merged
   std::vector<core::JsonValue> highlights;  // typed as Highlight once merged
@@ -76,7 +76,7 @@ constexpr auto describe_type(std::type_identity<Response>) {
   using namespace veltra::core;
   return record<Response>("Response")
       .fields(required_field("frames", &Response::frames), required_field("highlights", &Response::highlights),
-              optional_field("chapter", &Response::chapter), optional_field("segments", &Response::segments))
+              defaulted_field("chapter", &Response::chapter), defaulted_field("segments", &Response::segments))
       .reject_unknown_keys();
 }
 
