@@ -1,0 +1,33 @@
+// The Kuaishou favourites page: its wire shape, reading and a round trip.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "veltra/core/json_reader.hpp"
+#include "veltra/servers/kuaishou_records.hpp"
+
+namespace veltra::servers {
+namespace {
+
+TEST(KuaishouRecords, RemotePage) {
+  const core::RecordDescriptor& d = core::record_descriptor<RemotePage>();
+  EXPECT_EQ(d.name, "RemotePage");
+  ASSERT_EQ(d.fields.size(), 2u);
+  EXPECT_EQ(d.fields[0].key, "cursor");
+  EXPECT_EQ(d.fields[0].presence, core::Presence::required);
+  EXPECT_EQ(d.fields[1].key, "videos");
+  EXPECT_EQ(d.fields[1].type().kind, core::ValueKind::list);
+
+  auto page = core::read_record_from_value<RemotePage>(nlohmann::json::parse(R"({"cursor":"no_more","videos":[{"id":"1"}],"x":1})"));
+  ASSERT_TRUE(page) << page.error().text();
+  EXPECT_EQ(page->videos.size(), 1u);
+  auto again = core::read_record_from_text<RemotePage>(core::write_json(*page));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *page);
+  auto missing = core::read_record_from_value<RemotePage>(nlohmann::json::parse(R"({"cursor":""})"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message, "missing field `videos`");
+}
+
+}  // namespace
+}  // namespace veltra::servers
