@@ -39,6 +39,17 @@ TEST(VideoSummaryRecords, NoteRoundTripAndDefaults) {
   EXPECT_EQ(*again, note);
 }
 
+TEST(VideoSummaryRecords, StoredColumnGolden) {
+  const std::vector<SummaryConclusion> conclusions = {{"结论", "", 1000, 2500, 7}};
+  const std::string conclusions_json = core::write_json(conclusions);
+  EXPECT_EQ(conclusions_json, R"([{"text":"结论","basis":"","startMs":1000,"endMs":2500,"evidenceSegmentId":7}])");
+  EXPECT_EQ(read_note_conclusions(conclusions_json).value(), conclusions);
+  const std::vector<SummaryCorrection> corrections = {{3, "wrng", "wrong"}};
+  const std::string corrections_json = core::write_json(corrections);
+  EXPECT_EQ(corrections_json, R"([{"i":3,"wrong":"wrng","correct":"wrong"}])");
+  EXPECT_EQ(read_note_corrections(corrections_json).value(), corrections);
+}
+
 TEST(VideoSummaryRecords, ElementErrors) {
   struct Case {
     std::string text;
