@@ -20,7 +20,6 @@ using core::testing::shape_of;
 
 TEST(WireRecordCatalogue, ServerRecordsHaveTheirKeyTables) {
   const std::vector<std::pair<RecordShape, RecordShape>> table = {
-      {shape_of<YoutubeAccount>(), {"YoutubeAccount", {"id: string required", "name: string required"}}},
       {shape_of<YoutubePlaylist>(),
        {"YoutubePlaylist", {"id: string required", "title: string required", "mediaCount: u32 required"}}},
       {shape_of<YoutubeVideo>(),
@@ -53,7 +52,6 @@ void expect_round_trip(const T& value) {
 }
 
 TEST(WireRecordCatalogue, ServerRecordsRoundTrip) {
-  expect_round_trip(YoutubeAccount{"UC1", "Ann"});
   expect_round_trip(YoutubePlaylist{"LL", "Liked", 4294967295u});
   expect_round_trip(YoutubeVideo{"v", "t", "o", std::nullopt, 5400, 1700000000.5, false});
   expect_round_trip(BilibiliVideo{"c.jpg", "BV1", "t", "o", 0, std::nullopt, true});

@@ -1,6 +1,7 @@
-// The YouTube and Bilibili catalogue records: the connected YouTube account, a YouTube playlist with its
-// item count (`data_json` of a `favorite_folders` row) and one favourite video of a YouTube playlist or
-// a Bilibili folder (`data_json` of a `favorite_videos` row), which also reach the front end in pages.
+// The YouTube and Bilibili catalogue records: a YouTube playlist with its item count (`data_json` of a
+// `favorite_folders` row) and one favourite video of a YouTube playlist or a Bilibili folder
+// (`data_json` of a `favorite_videos` row), which also reach the front end in pages. The connected
+// YouTube account belongs to the YouTube session file and is declared with it.
 //
 // Invariants: unknown keys are skipped (a synchronised YouTube video's `syncPosition` among them); the
 // stored videos hold all seven keys, an absent `cover` or `favoritedAt` as null. `favoritedAt` is
@@ -14,17 +15,6 @@
 #include "veltra/core/record.hpp"
 
 namespace veltra::servers {
-
-struct YoutubeAccount {
-  std::string id;
-  std::string name;
-  bool operator==(const YoutubeAccount&) const = default;
-};
-constexpr auto describe_type(std::type_identity<YoutubeAccount>) {
-  using namespace veltra::core;
-  return record<YoutubeAccount>("YoutubeAccount")
-      .fields(required_field("id", &YoutubeAccount::id), required_field("name", &YoutubeAccount::name));
-}
 
 struct YoutubePlaylist {
   std::string id;
