@@ -33,10 +33,6 @@ TEST(WireRecordCatalogue, WorkflowRecordsHaveTheirKeyTables) {
         {"model_name: string defaulted", "review: record CorrectionReview required", "transcript: json required"}}},
       {shape_of<TranslationItem>(), {"TranslationItem", {"i: i32 required", "translation: string required"}}},
       {shape_of<TranslationResponse>(), {"TranslationResponse", {"items: list<record TranslationItem> required"}}},
-      {shape_of<HighlightScores>(),
-       {"HighlightScores",
-        {"content: f64 defaulted", "emotion: f64 defaulted", "audio: f64 defaulted", "standalone: f64 defaulted",
-         "shareability: f64 defaulted", "overall: f64 defaulted"}}},
       {shape_of<Highlight>(), {"Highlight", {"s: i32 required", "e: i32 required", "t: string required"}, true}},
       {shape_of<Anchor>(),
        {"Anchor",
@@ -60,7 +56,6 @@ TEST(WireRecordCatalogue, WorkflowRecordsRoundTrip) {
   expect_round_trip(review);
   expect_round_trip(PendingCorrection{"gpt", review, core::JsonValue{{"segments", core::JsonValue::array()}}});
   expect_round_trip(TranslationResponse{{{1, "bonjour"}, {2, ""}}});
-  expect_round_trip(HighlightScores{1, 2.5, -3, 150, 0, 80});
   expect_round_trip(Highlight{1000, 2000, "sentence"});
   expect_round_trip(Anchor{1000, "cat", 2, "a cat"});
 }

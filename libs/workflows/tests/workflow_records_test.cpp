@@ -1,5 +1,5 @@
 // Reading pending corrections and their reviews, translation replies, and the elements of the chat
-// model's highlight and marking answers.
+// model's marking answers.
 #include <gtest/gtest.h>
 
 #include "record_read_expectations.hpp"
@@ -77,13 +77,7 @@ TEST(TranslationReplyRecords, Replies) {
   });
 }
 
-TEST(MarkingReplyRecords, ScoresHighlightsAndAnchors) {
-  EXPECT_EQ(read_ok<HighlightScores>(R"({"overall":80})"), (HighlightScores{0, 0, 0, 0, 0, 80}));
-  EXPECT_EQ(read_ok<HighlightScores>("[]"), HighlightScores{});
-  EXPECT_EQ(read_ok<HighlightScores>("[150,-5]"), (HighlightScores{150, -5, 0, 0, 0, 0}));
-  expect_reads<HighlightScores>({{R"({"overall":null})", "invalid type: null, expected f64"},
-                                 {R"({"overall":1,"overall":2})", "duplicate field `overall`"}});
-
+TEST(MarkingReplyRecords, HighlightsAndAnchors) {
   EXPECT_EQ(read_ok<Highlight>(R"({"s":1000,"e":2000,"t":"x"})"), (Highlight{1000, 2000, "x"}));
   expect_reads<Highlight>({
       {R"({"s":1000,"e":2000,"t":"x","reason":"r"})", "unknown field `reason`, expected one of `s`, `e`, `t`"},

@@ -1,9 +1,9 @@
-// Elements of the chat model's highlight and marking answers: the six scores of a proposed highlight,
-// one key sentence of a chapter (`Highlight`) and one frame anchored to words of a sentence (`Anchor`).
+// Elements of the chat model's keyframe and key-sentence marking answer (and of the selection cached
+// from it): one key sentence of a chapter (`Highlight`) and one frame anchored to words of a sentence
+// (`Anchor`).
 //
-// Invariants: `Highlight` and `Anchor` refuse unknown keys (the model must answer exactly in the asked
-// form); the scores skip them and default each to 0, with no range enforced (150 or -5 read as they
-// stand). Times are whole milliseconds.
+// Invariants: both refuse unknown keys (the model must answer exactly in the asked form). Times are
+// whole milliseconds.
 #pragma once
 
 #include <cstddef>
@@ -13,24 +13,6 @@
 #include "veltra/core/record.hpp"
 
 namespace veltra::workflows {
-
-struct HighlightScores {
-  double content = 0;
-  double emotion = 0;
-  double audio = 0;
-  double standalone = 0;
-  double shareability = 0;
-  double overall = 0;
-  bool operator==(const HighlightScores&) const = default;
-};
-constexpr auto describe_type(std::type_identity<HighlightScores>) {
-  using namespace veltra::core;
-  using S = HighlightScores;
-  return record<S>("HighlightScores")
-      .fields(defaulted_field("content", &S::content), defaulted_field("emotion", &S::emotion),
-              defaulted_field("audio", &S::audio), defaulted_field("standalone", &S::standalone),
-              defaulted_field("shareability", &S::shareability), defaulted_field("overall", &S::overall));
-}
 
 // A chapter's key sentence: start `s`, end `e`, text `t`.
 struct Highlight {
