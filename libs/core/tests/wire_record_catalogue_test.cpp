@@ -11,7 +11,7 @@
 #include "veltra/core/json_reader.hpp"
 #include "veltra/core/platform_session_records.hpp"
 #include "veltra/core/remote_transcription_options.hpp"
-#include "veltra/core/speech_records.hpp"
+#include "veltra/core/voiceprint_profile.hpp"
 #include "veltra/core/task_parameter_records.hpp"
 #include "veltra/core/video_summary_options.hpp"
 #include "veltra/core/visual_understanding_records.hpp"
@@ -24,17 +24,8 @@ using testing::shape_of;
 
 TEST(WireRecordCatalogue, CoreRecordsHaveTheirKeyTables) {
   const std::vector<std::pair<RecordShape, RecordShape>> table = {
-      {shape_of<VadSegment>(), {"VadSegment", {"start: f64 required", "end: f64 required"}}},
-      {shape_of<Sample>(), {"Sample", {"start: f64 required", "end: f64 required"}}},
-      {shape_of<WordTimestamp>(),
-       {"WordTimestamp",
-        {"word: string required alias text", "start: f64 required", "end: f64 required",
-         "confidence: f32? optional alias probability"}}},
       {shape_of<GenericSpeakerVoiceprintProfile>(),
        {"GenericSpeakerVoiceprintProfile", {"name: string required", "embedding: list<f32> required"}}},
-      {shape_of<WorkspaceSpeakerVoiceProfileMetadata>(),
-       {"WorkspaceSpeakerVoiceProfileMetadata",
-        {"speakerModel: string required", "sampleAudioPath: string required", "profilePath: string? optional"}}},
       {shape_of<RemoteTranscriptionOptions>(),
        {"RemoteTranscriptionOptions",
         {"language: string required", "maxLineLength: u32 required", "hotwordsEnabled: bool required",
@@ -141,14 +132,9 @@ void expect_round_trip(const T& value) {
   EXPECT_EQ(*from_value, value) << text;
 }
 
-TEST(WireRecordCatalogue, SpeechRecordsRoundTrip) {
-  expect_round_trip(VadSegment{0.5, 2.25});
-  expect_round_trip(Sample{-1.0, 1e-7});
-  expect_round_trip(WordTimestamp{"héllo \"x\"", 1.5, 2.0, 0.1f});
-  expect_round_trip(WordTimestamp{"w", 0, 0, std::nullopt});
+TEST(WireRecordCatalogue, VoiceprintRoundTrips) {
   expect_round_trip(GenericSpeakerVoiceprintProfile{"Ann", {0.1f, -3.5f, 1e-30f}});
-  expect_round_trip(WorkspaceSpeakerVoiceProfileMetadata{"wespeaker", "a.wav", std::nullopt});
-  expect_round_trip(WorkspaceSpeakerVoiceProfileMetadata{"titanet", "a.wav", "p.spkr"});
+  expect_round_trip(GenericSpeakerVoiceprintProfile{"", {}});
 }
 
 TEST(WireRecordCatalogue, PlatformAndUnderstandingRecordsRoundTrip) {

@@ -1,5 +1,5 @@
-// Checks over the speech-side records (speech_records.hpp).
-#include "veltra/core/speech_records.hpp"
+// Whether a registered voiceprint can be matched (voiceprint_profile.hpp).
+#include "veltra/core/voiceprint_profile.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-// Reading the speech-side records, the remote transcription options, platform entries and session
+// Reading registered voiceprints, the remote transcription options, platform entries and session
 // cookies, and the vision model's shot and whole-file descriptions.
 #include <cmath>
 #include <limits>
@@ -10,7 +10,7 @@
 #include "veltra/core/json_reader.hpp"
 #include "veltra/core/platform_session_records.hpp"
 #include "veltra/core/remote_transcription_options.hpp"
-#include "veltra/core/speech_records.hpp"
+#include "veltra/core/voiceprint_profile.hpp"
 #include "veltra/core/visual_understanding_records.hpp"
 
 namespace veltra::core {
@@ -19,15 +19,7 @@ namespace {
 using testing::expect_reads;
 using testing::read_ok;
 
-TEST(SpeechRecords, RegionsSamplesAndVoiceprints) {
-  EXPECT_EQ(read_ok<VadSegment>(R"({"start":0,"end":2.5})"), (VadSegment{0.0, 2.5}));
-  EXPECT_EQ(read_ok<Sample>(R"({"start":1,"end":2,"confidence":0.3})"), (Sample{1.0, 2.0}));
-  EXPECT_EQ(read_ok<Sample>(R"({"start":5,"end":-1})"), (Sample{5.0, -1.0}));
-  expect_reads<VadSegment>({
-      {R"({"end":2.5})", "missing field `start`"},
-      {R"({"start":"0","end":2.5})", "invalid type: string \"0\", expected f64"},
-      {"[0]", "invalid length 1, expected struct VadSegment with 2 elements"},
-  });
+TEST(VoiceprintProfile, ReadingAndUse) {
   expect_reads<GenericSpeakerVoiceprintProfile>({
       {R"({"name":"Ann"})", "missing field `embedding`"},
       {R"({"name":"Ann","embedding":null})", "invalid type: null, expected a sequence"},
@@ -47,31 +39,6 @@ TEST(SpeechRecords, RegionsSamplesAndVoiceprints) {
   EXPECT_FALSE(voiceprint_usable(profile));  // 255
   profile.embedding.push_back(std::numeric_limits<float>::quiet_NaN());
   EXPECT_FALSE(voiceprint_usable(profile));  // 256 but not all finite
-}
-
-TEST(SpeechRecords, WordTimestampAliasesAndWriting) {
-  const auto primary = read_ok<WordTimestamp>(R"({"word":"hi","start":1,"end":1.5,"confidence":0.9})");
-  const auto aliased = read_ok<WordTimestamp>(R"({"text":"hi","start":1,"end":1.5,"probability":0.9})");
-  EXPECT_EQ(primary, aliased);
-  EXPECT_EQ(primary.start, 1.0);
-  EXPECT_FALSE(read_ok<WordTimestamp>(R"({"word":"hi","start":0,"end":1})").confidence.has_value());
-  expect_reads<WordTimestamp>({
-      {R"({"word":"a","text":"b","start":0,"end":1})", "duplicate field `word`"},
-      {R"({"word":"a","start":0,"end":1,"confidence":0.5,"probability":0.5})", "duplicate field `confidence`"},
-      {R"({"word":"a","end":1})", "missing field `start`"},
-  });
-  // The writer keeps the four keys in order; an absent or non-finite confidence is null.
-  EXPECT_EQ(write_json(WordTimestamp{"hi", 1.0, 1.25, std::nullopt}), R"({"word":"hi","start":1.0,"end":1.25,"confidence":null})");
-  EXPECT_EQ(write_json(WordTimestamp{"hi", 0.5, 1, std::numeric_limits<float>::infinity()}),
-            R"({"word":"hi","start":0.5,"end":1.0,"confidence":null})");
-}
-
-TEST(SpeechRecords, VoiceProfileMetadata) {
-  const auto m = read_ok<WorkspaceSpeakerVoiceProfileMetadata>(
-      R"({"speakerModel":"wespeaker","sampleAudioPath":"s.wav","speakerCode":"S1","startMs":10})");
-  EXPECT_FALSE(m.profile_path.has_value());
-  expect_reads<WorkspaceSpeakerVoiceProfileMetadata>(
-      {{R"({"speakerModel":"wespeaker"})", "missing field `sampleAudioPath`"}});
 }
 
 TEST(RemoteTranscriptionOptions, ReadingAndStoreValues) {
