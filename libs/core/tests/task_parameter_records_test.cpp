@@ -66,6 +66,20 @@ TEST(TaskParameterRecords, SummaryOptionsDefaultOnlyWhenAbsent) {
       {{R"({"workspaceId":1,"mediaFilePath":"m"})", "missing field `options`"}});
 }
 
+TEST(VideoSummaryOptions, CommandArgumentsAndStoredOptions) {
+  // As a command argument (parsed value) and as stored text alike.
+  const auto from_value = read_record_from_value<VideoSummaryOptions>(JsonValue::object());
+  ASSERT_TRUE(from_value.has_value());
+  EXPECT_TRUE(from_value->selections.empty());
+  const auto null_list = read_record_from_value<VideoSummaryOptions>(JsonValue{{"selections", nullptr}});
+  ASSERT_FALSE(null_list.has_value());
+  EXPECT_EQ(null_list.error().text(), "invalid type: null, expected a sequence");
+  EXPECT_TRUE(read_ok<VideoSummaryOptions>("[]").selections.empty());
+  const auto stored = read_ok<VideoSummaryOptions>(R"({"selections":[{"section":"quotes","enabled":false}],"x":1})");
+  ASSERT_EQ(stored.selections.size(), 1u);
+  EXPECT_EQ(stored.selections[0]["section"], "quotes");
+}
+
 TEST(TaskParameterRecords, AnalysisModeAndHeldValues) {
   EXPECT_EQ(read_ok<ShotVisualUnderstandingTaskParameters>(R"({"workspaceId":1,"relativePath":"v"})").analysis_mode,
             ShotVisualAnalysisMode::deep);
