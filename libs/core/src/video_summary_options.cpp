@@ -1,0 +1,14 @@
+// Default summary options of a summary task (video_summary_options.hpp).
+#include "veltra/core/video_summary_options.hpp"
+
+namespace veltra::core {
+
+VideoSummaryOptions default_summary_task_options() {
+  VideoSummaryOptions options;
+  for (const char* section : {"overview", "chapters", "conclusions", "questions"}) {
+    options.selections.push_back(JsonValue{{"section", section}, {"enabled", true}, {"prompt", nullptr}});
+  }
+  return options;
+}
+
+}  // namespace veltra::core

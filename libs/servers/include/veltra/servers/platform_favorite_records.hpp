@@ -1,0 +1,71 @@
+// The YouTube and Bilibili catalogue records: a YouTube playlist with its item count (`data_json` of a
+// `favorite_folders` row) and one favourite video of a YouTube playlist or a Bilibili folder
+// (`data_json` of a `favorite_videos` row), which also reach the front end in pages. The connected
+// YouTube account belongs to the YouTube session file and is declared with it.
+//
+// Invariants: unknown keys are skipped (a synchronised YouTube video's `syncPosition` among them); the
+// stored videos hold all seven keys, an absent `cover` or `favoritedAt` as null. `favoritedAt` is
+// seconds since 1970-01-01 UTC as a 64-bit float.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "veltra/core/record.hpp"
+
+namespace veltra::servers {
+
+struct YoutubePlaylist {
+  std::string id;
+  std::string title;
+  std::uint32_t media_count = 0;
+  bool operator==(const YoutubePlaylist&) const = default;
+};
+constexpr auto describe_type(std::type_identity<YoutubePlaylist>) {
+  using namespace veltra::core;
+  return record<YoutubePlaylist>("YoutubePlaylist")
+      .fields(required_field("id", &YoutubePlaylist::id), required_field("title", &YoutubePlaylist::title),
+              required_field("mediaCount", &YoutubePlaylist::media_count));
+}
+
+struct YoutubeVideo {
+  std::string video_id;
+  std::string title;
+  std::string owner;
+  std::optional<std::string> cover;
+  std::uint32_t duration = 0;
+  std::optional<double> favorited_at;
+  bool available = false;
+  bool operator==(const YoutubeVideo&) const = default;
+};
+constexpr auto describe_type(std::type_identity<YoutubeVideo>) {
+  using namespace veltra::core;
+  using V = YoutubeVideo;
+  return record<V>("YoutubeVideo")
+      .fields(required_field("videoId", &V::video_id), required_field("title", &V::title),
+              required_field("owner", &V::owner), optional_field("cover", &V::cover),
+              required_field("duration", &V::duration), optional_field("favoritedAt", &V::favorited_at),
+              required_field("available", &V::available));
+}
+
+struct BilibiliVideo {
+  std::optional<std::string> cover;
+  std::string bvid;
+  std::string title;
+  std::string owner;
+  std::uint32_t duration = 0;
+  std::optional<double> favorited_at;
+  bool available = false;
+  bool operator==(const BilibiliVideo&) const = default;
+};
+constexpr auto describe_type(std::type_identity<BilibiliVideo>) {
+  using namespace veltra::core;
+  using V = BilibiliVideo;
+  return record<V>("BilibiliVideo")
+      .fields(optional_field("cover", &V::cover), required_field("bvid", &V::bvid), required_field("title", &V::title),
+              required_field("owner", &V::owner), required_field("duration", &V::duration),
+              optional_field("favoritedAt", &V::favorited_at), required_field("available", &V::available));
+}
+
+}  // namespace veltra::servers
