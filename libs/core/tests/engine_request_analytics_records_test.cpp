@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "record_outcomes.hpp"
-#include "record_shape.hpp"
+#include "record_read_outcomes.hpp"
+#include "record_shape_lines.hpp"
 #include "veltra/core/analytics_properties.hpp"
 #include "veltra/core/engine_reply_records.hpp"
 #include "veltra/core/export_frame_request.hpp"
@@ -16,7 +16,7 @@
 namespace veltra::core {
 namespace {
 
-using namespace testing;
+using namespace record_testing;
 
 TEST(CoreWireRecords, EveryRecordWithKeyOrderAndKinds) {
   const std::vector<std::string> shapes = {

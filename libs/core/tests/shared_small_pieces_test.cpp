@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "record_outcomes.hpp"
+#include "record_read_outcomes.hpp"
 #include "veltra/core/address_checks.hpp"
 #include "veltra/core/error_codes.hpp"
 #include "veltra/core/indexing_progress.hpp"
@@ -21,7 +21,7 @@
 namespace veltra::core {
 namespace {
 
-using namespace testing;
+using namespace record_testing;
 
 TEST(SharedErrorCodes, WholeTextIsTheCode) {
   EXPECT_EQ(video_download_failed().message, "VIDEO_DOWNLOAD_FAILED");

@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "../../core/tests/record_outcomes.hpp"
-#include "../../core/tests/record_shape.hpp"
+#include "../../core/tests/record_read_outcomes.hpp"
+#include "../../core/tests/record_shape_lines.hpp"
 #include "veltra/models/shot_rows.hpp"
 #include "veltra/models/transcript_edit_records.hpp"
 
 namespace veltra::models {
 namespace {
 
-using namespace core::testing;
+using namespace core::record_testing;
 
 TEST(ModelsWireRecords, EveryRecordWithKeyOrderAndKinds) {
   EXPECT_EQ((std::vector<std::string>{render_record(core::record_descriptor<ManualTranscriptEdit>()),

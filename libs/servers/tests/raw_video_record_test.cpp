@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "../../core/tests/record_outcomes.hpp"
-#include "../../core/tests/record_shape.hpp"
+#include "../../core/tests/record_read_outcomes.hpp"
+#include "../../core/tests/record_shape_lines.hpp"
 #include "veltra/servers/raw_video_record.hpp"
 
 namespace veltra::servers {
 namespace {
 
-using namespace core::testing;
+using namespace core::record_testing;
 
 TEST(ServersWireRecords, EveryRecordWithKeyOrderAndKinds) {
   EXPECT_EQ(render_record(core::record_descriptor<RawVideo>()),

@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "../../core/tests/record_outcomes.hpp"
-#include "../../core/tests/record_shape.hpp"
-#include "veltra/workflows/correction_records.hpp"
+#include "../../core/tests/record_read_outcomes.hpp"
+#include "../../core/tests/record_shape_lines.hpp"
+#include "veltra/workflows/manuscript_change_record.hpp"
 #include "veltra/workflows/duplicate_detection_records.hpp"
 #include "veltra/workflows/submission_records.hpp"
 
 namespace veltra::workflows {
 namespace {
 
-using namespace core::testing;
+using namespace core::record_testing;
 
 TEST(WorkflowsWireRecords, EveryRecordWithKeyOrderAndKinds) {
   EXPECT_EQ((std::vector<std::string>{

@@ -1,6 +1,6 @@
 // The AI correction answer entry is declared in its header; this unit checks that the declaration
 // compiles into a descriptor on its own.
-#include "veltra/workflows/correction_records.hpp"
+#include "veltra/workflows/manuscript_change_record.hpp"
 
 namespace veltra::workflows {
 

@@ -10,7 +10,7 @@
 
 #include "veltra/core/json_reader.hpp"
 
-namespace veltra::core::testing {
+namespace veltra::core::record_testing {
 
 inline constexpr std::string_view ok = "<ok>";
 
@@ -69,4 +69,4 @@ void expect_outcomes(std::string_view record, std::initializer_list<OutcomeCase>
   }
 }
 
-}  // namespace veltra::core::testing
+}  // namespace veltra::core::record_testing

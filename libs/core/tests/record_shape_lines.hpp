@@ -8,7 +8,7 @@
 
 #include "veltra/core/record.hpp"
 
-namespace veltra::core::testing {
+namespace veltra::core::record_testing {
 
 inline std::string render_type(const TypeInfo& t) {
   switch (t.kind) {
@@ -52,4 +52,4 @@ inline std::string render_enumeration(const EnumDescriptor& d) {
   return out;
 }
 
-}  // namespace veltra::core::testing
+}  // namespace veltra::core::record_testing
