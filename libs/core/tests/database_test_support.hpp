@@ -15,7 +15,7 @@
 
 #include "veltra/core/sqlite.hpp"
 
-namespace veltra::core::record_testing {
+namespace veltra::core::testing {
 
 // A fresh directory under the system's temporary directory, removed with its contents at the end.
 class TempDir {
@@ -97,4 +97,4 @@ inline std::vector<std::string> database_snapshot(Connection& connection) {
   return lines;
 }
 
-}  // namespace veltra::core::record_testing
+}  // namespace veltra::core::testing
