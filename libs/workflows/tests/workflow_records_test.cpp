@@ -147,5 +147,15 @@ TEST(WorkflowsWireRecords, ManuscriptChange) {
             (ManuscriptChange{7, "teh", "the"}));
 }
 
+TEST(WorkflowsWireRecords, AnswerEntriesAreReadOneByOne) {
+  const auto entries = core::JsonValue::parse(
+      R"([{"segment_id":1,"wrong":"a","correct":"b"},{"segment_id":2,"wrong":"c"},)"
+      R"({"segment_id":3,"wrong":"e","correct":"f"},"text",{"segment_id":"4","wrong":"g","correct":"h"}])");
+  const std::vector<core::JsonValue> list(entries.begin(), entries.end());
+  EXPECT_EQ(read_manuscript_change_entries(list),
+            (std::vector<ManuscriptChange>{{1, "a", "b"}, {3, "e", "f"}}));
+  EXPECT_TRUE(read_manuscript_change_entries({}).empty());
+}
+
 }  // namespace
 }  // namespace veltra::workflows

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "veltra/core/record.hpp"
 
@@ -27,5 +29,10 @@ constexpr auto describe_type(std::type_identity<ManuscriptChange>) {
               required_field("wrong", &ManuscriptChange::wrong), required_field("correct", &ManuscriptChange::correct))
       .read_rules(strict_read_rules);
 }
+
+// The edits of an AI correction answer: each entry of its `corrections` list read on its own as a
+// ManuscriptChange, in list order; an entry that fails is dropped with a warning that names its
+// position (counted from 0) and the reading error, and the others are kept.
+std::vector<ManuscriptChange> read_manuscript_change_entries(std::span<const core::JsonValue> entries);
 
 }  // namespace veltra::workflows
