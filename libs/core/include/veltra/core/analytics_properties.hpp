@@ -1,0 +1,178 @@
+// The properties of the product-analytics events that the front end reports (the `properties` of a
+// `FrontendAnalyticsEvent`): request events, page views, exports and self-update results, with the
+// fixed names of their choice fields.
+//
+// Invariants: snake_case keys, unknown keys skipped, strict rules. Choice fields are JSON strings of
+// the declared names (case-sensitive); the one-key object form with a null value (`{"home":null}`) is
+// read too. The writer puts keys in declaration order and a choice as its name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "veltra/core/record.hpp"
+
+namespace veltra::core {
+
+// Where in the product a request or export started.
+enum class AnalyticsSource : std::uint8_t {
+  home, onboarding, video_toolbar, bilibili, youtube, xiaohongshu, xiaoyuzhou, kuaishou, cli,
+  browser_extension, scheduled_task, unknown
+};
+constexpr auto describe_type(std::type_identity<AnalyticsSource>) {
+  using E = AnalyticsSource;
+  return enumeration<E>("AnalyticsSource")
+      .variants({{E::home, "home"},
+                 {E::onboarding, "onboarding"},
+                 {E::video_toolbar, "video_toolbar"},
+                 {E::bilibili, "bilibili"},
+                 {E::youtube, "youtube"},
+                 {E::xiaohongshu, "xiaohongshu"},
+                 {E::xiaoyuzhou, "xiaoyuzhou"},
+                 {E::kuaishou, "kuaishou"},
+                 {E::cli, "cli"},
+                 {E::browser_extension, "browser_extension"},
+                 {E::scheduled_task, "scheduled_task"},
+                 {E::unknown, "unknown"}});
+}
+
+// Local, hosted or automatic processing.
+enum class AnalyticsMode : std::uint8_t { local, remote, automatic };
+constexpr auto describe_type(std::type_identity<AnalyticsMode>) {
+  using E = AnalyticsMode;
+  return enumeration<E>("AnalyticsMode").variants({{E::local, "local"}, {E::remote, "remote"}, {E::automatic, "auto"}});
+}
+
+// Length class of the media.
+enum class DurationBucket : std::uint8_t {
+  under_1_min, from_1_to_5_min, from_5_to_10_min, from_10_to_30_min, from_30_to_60_min, over_60_min, unknown
+};
+constexpr auto describe_type(std::type_identity<DurationBucket>) {
+  using E = DurationBucket;
+  return enumeration<E>("DurationBucket")
+      .variants({{E::under_1_min, "under_1_min"},
+                 {E::from_1_to_5_min, "1_5_min"},
+                 {E::from_5_to_10_min, "5_10_min"},
+                 {E::from_10_to_30_min, "10_30_min"},
+                 {E::from_30_to_60_min, "30_60_min"},
+                 {E::over_60_min, "over_60_min"},
+                 {E::unknown, "unknown"}});
+}
+
+// The page shown.
+enum class AnalyticsPage : std::uint8_t {
+  home, video_detail, directory, settings, bilibili, youtube, xiaohongshu, xiaoyuzhou, kuaishou, search,
+  task_queue, models, local_models, usage, scheduled_tasks, categories, speakers
+};
+constexpr auto describe_type(std::type_identity<AnalyticsPage>) {
+  using E = AnalyticsPage;
+  return enumeration<E>("AnalyticsPage")
+      .variants({{E::home, "home"},
+                 {E::video_detail, "video_detail"},
+                 {E::directory, "directory"},
+                 {E::settings, "settings"},
+                 {E::bilibili, "bilibili"},
+                 {E::youtube, "youtube"},
+                 {E::xiaohongshu, "xiaohongshu"},
+                 {E::xiaoyuzhou, "xiaoyuzhou"},
+                 {E::kuaishou, "kuaishou"},
+                 {E::search, "search"},
+                 {E::task_queue, "task_queue"},
+                 {E::models, "models"},
+                 {E::local_models, "local_models"},
+                 {E::usage, "usage"},
+                 {E::scheduled_tasks, "scheduled_tasks"},
+                 {E::categories, "categories"},
+                 {E::speakers, "speakers"}});
+}
+
+// What was exported.
+enum class ExportKind : std::uint8_t { transcript, summary, screenshot, media, notes };
+constexpr auto describe_type(std::type_identity<ExportKind>) {
+  using E = ExportKind;
+  return enumeration<E>("ExportKind")
+      .variants({{E::transcript, "transcript"},
+                 {E::summary, "summary"},
+                 {E::screenshot, "screenshot"},
+                 {E::media, "media"},
+                 {E::notes, "notes"}});
+}
+
+// Which step of the self-update.
+enum class UpdateStage : std::uint8_t { check, download_install };
+constexpr auto describe_type(std::type_identity<UpdateStage>) {
+  using E = UpdateStage;
+  return enumeration<E>("UpdateStage").variants({{E::check, "check"}, {E::download_install, "download_install"}});
+}
+
+// How a self-update step ended.
+enum class UpdateOutcome : std::uint8_t { started, available, up_to_date, completed, failed };
+constexpr auto describe_type(std::type_identity<UpdateOutcome>) {
+  using E = UpdateOutcome;
+  return enumeration<E>("UpdateOutcome")
+      .variants({{E::started, "started"},
+                 {E::available, "available"},
+                 {E::up_to_date, "up_to_date"},
+                 {E::completed, "completed"},
+                 {E::failed, "failed"}});
+}
+
+// Properties of download_requested, transcription_requested, summary_requested,
+// translation_requested, correction_requested and marking_requested.
+struct AnalyticsRequestProperties {
+  AnalyticsSource source = AnalyticsSource::unknown;
+  std::optional<AnalyticsMode> mode;
+  std::optional<std::string> model;
+  std::optional<std::string> language;
+  std::optional<DurationBucket> duration_bucket;
+  bool operator==(const AnalyticsRequestProperties&) const = default;
+};
+constexpr auto describe_type(std::type_identity<AnalyticsRequestProperties>) {
+  using R = AnalyticsRequestProperties;
+  return record<R>("AnalyticsRequestProperties")
+      .fields(required_field("source", &R::source), optional_field("mode", &R::mode),
+              optional_field("model", &R::model), optional_field("language", &R::language),
+              optional_field("duration_bucket", &R::duration_bucket))
+      .read_rules(strict_read_rules);
+}
+
+// Properties of page_viewed.
+struct PageProperties {
+  AnalyticsPage page = AnalyticsPage::home;
+  bool operator==(const PageProperties&) const = default;
+};
+constexpr auto describe_type(std::type_identity<PageProperties>) {
+  return record<PageProperties>("PageProperties")
+      .fields(required_field("page", &PageProperties::page))
+      .read_rules(strict_read_rules);
+}
+
+// Properties of content_exported.
+struct ExportProperties {
+  ExportKind kind = ExportKind::transcript;
+  AnalyticsSource source = AnalyticsSource::unknown;
+  bool operator==(const ExportProperties&) const = default;
+};
+constexpr auto describe_type(std::type_identity<ExportProperties>) {
+  return record<ExportProperties>("ExportProperties")
+      .fields(required_field("kind", &ExportProperties::kind), required_field("source", &ExportProperties::source))
+      .read_rules(strict_read_rules);
+}
+
+// Properties of update_result.
+struct UpdateProperties {
+  UpdateStage stage = UpdateStage::check;
+  UpdateOutcome outcome = UpdateOutcome::started;
+  std::optional<std::string> error_code;
+  bool operator==(const UpdateProperties&) const = default;
+};
+constexpr auto describe_type(std::type_identity<UpdateProperties>) {
+  using R = UpdateProperties;
+  return record<R>("UpdateProperties")
+      .fields(required_field("stage", &R::stage), required_field("outcome", &R::outcome),
+              optional_field("error_code", &R::error_code))
+      .read_rules(strict_read_rules);
+}
+
+}  // namespace veltra::core

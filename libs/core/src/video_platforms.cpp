@@ -1,0 +1,70 @@
+// The built-in video platform list. Each entry names the platform's main web domain first, then (all but
+// the podcast platform) the short-link or share-page domain that its shared links use.
+#include "veltra/core/video_platforms.hpp"
+
+namespace veltra::core {
+
+namespace {
+
+constexpr std::string_view kPlatformList = R"json(
+[
+  {
+    "id": "bilibili",
+    "domains": [
+      "bilibili.com",
+      "b23.tv"
+    ],
+    "cookieDomain": "bilibili.com",
+    "labelKey": "videoSources.bilibili"
+  },
+  {
+    "id": "youtube",
+    "domains": [
+      "youtube.com",
+      "youtu.be"
+    ],
+    "cookieDomain": "youtube.com",
+    "labelKey": "videoSources.youtube"
+  },
+  {
+    "id": "douyin",
+    "domains": [
+      "douyin.com",
+      "iesdouyin.com"
+    ],
+    "cookieDomain": "douyin.com",
+    "labelKey": "videoSources.douyin"
+  },
+  {
+    "id": "xiaohongshu",
+    "domains": [
+      "xiaohongshu.com",
+      "xhslink.com"
+    ],
+    "cookieDomain": null,
+    "labelKey": "videoSources.xiaohongshu"
+  },
+  {
+    "id": "kuaishou",
+    "domains": [
+      "kuaishou.com",
+      "chenzhongtech.com"
+    ],
+    "cookieDomain": null,
+    "labelKey": "videoSources.kuaishou"
+  },
+  {
+    "id": "xiaoyuzhou",
+    "domains": [
+      "xiaoyuzhoufm.com"
+    ],
+    "cookieDomain": null,
+    "labelKey": "videoSources.xiaoyuzhou"
+  }
+])json";
+
+}  // namespace
+
+std::string_view bundled_video_platform_list_json() { return kPlatformList.substr(1); }
+
+}  // namespace veltra::core

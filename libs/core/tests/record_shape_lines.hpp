@@ -1,0 +1,55 @@
+// Test helper shared by the record tables of every library: a record's wire shape as one line per
+// field ("key: type presence"), in declaration order, as the type registration walks it. A record that
+// is removed, renamed, reordered or retyped changes its lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "veltra/core/record.hpp"
+
+namespace veltra::core::record_testing {
+
+inline std::string render_type(const TypeInfo& t) {
+  switch (t.kind) {
+    case ValueKind::string: return "string";
+    case ValueKind::boolean: return "bool";
+    case ValueKind::integer:
+    case ValueKind::floating: return std::string(t.number_name);
+    case ValueKind::list: return "list<" + render_type(t.element()) + ">";
+    case ValueKind::map: return "map<" + render_type(t.element()) + ">";
+    case ValueKind::optional: return render_type(t.element()) + "?";
+    case ValueKind::record: return "record " + std::string(t.record().name);
+    case ValueKind::enumeration: return "enum " + std::string(t.enumeration().name);
+    case ValueKind::tagged_union: return "union " + std::string(t.tagged_union().name);
+    case ValueKind::json_value: return "json";
+  }
+  return "?";
+}
+
+// "Name [reject-unknown] [strict]: key: type presence [alias x] [as usize]; ..."
+inline std::string render_record(const RecordDescriptor& d) {
+  std::string out(d.name);
+  if (d.unknown_keys == UnknownKeys::reject) out += " reject-unknown";
+  if (d.rules == strict_read_rules) out += " strict";
+  out += ":";
+  bool first = true;
+  for (const FieldDescriptor& f : d.fields) {
+    out += first ? " " : "; ";
+    first = false;
+    out += std::string(f.key) + ": " + render_type(f.type());
+    out += f.presence == Presence::required ? " required" : f.presence == Presence::optional ? " optional" : " defaulted";
+    for (std::string_view alias : f.aliases()) out += " alias " + std::string(alias);
+    if (!f.number_name.empty()) out += " as " + std::string(f.number_name);
+  }
+  return out;
+}
+
+inline std::string render_enumeration(const EnumDescriptor& d) {
+  std::string out(d.name);
+  out += ":";
+  for (std::string_view text : d.texts) out += " " + std::string(text);
+  return out;
+}
+
+}  // namespace veltra::core::record_testing
