@@ -2,6 +2,7 @@
 #include "store_files.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,11 @@ std::expected<std::string, std::error_code> read_file_text(const std::filesystem
   }
   ::close(fd);
   return text;
+}
+
+bool metadata_readable(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
 }
 
 std::string system_error_text(const std::error_code& ec) {

@@ -14,6 +14,9 @@ namespace veltra::core::detail {
 std::expected<std::string, std::error_code> read_file_text(const std::filesystem::path& path,
                                                            std::size_t max_bytes = 0);
 
+// True when the metadata of `path` (links followed) can be read.
+bool metadata_readable(const std::filesystem::path& path);
+
 // The system's text for `ec` ("No such file or directory").
 std::string system_error_text(const std::error_code& ec);
 
