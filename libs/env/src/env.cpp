@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "veltra/core/app_paths.hpp"
 #include "veltra/core/unicode.hpp"
 #include "veltra/embedded/veltra_env.hpp"
 
@@ -114,6 +115,21 @@ core::Result<AppEnvSnapshot> app_env_snapshot() {
     if (is_public_name(name)) snapshot.values.emplace(name, std::move(value));
   }
   return snapshot;
+}
+
+core::Result<AppEnvSnapshot> get_public_env() { return app_env_snapshot(); }
+
+std::string get_app_version() { return std::string(core::kAppVersion); }
+
+core::CrashReportSettings crash_report_settings_from_env() {
+  core::CrashReportSettings settings;
+  settings.read_dsn = []() -> core::Result<std::optional<std::string>> {
+    auto value = get_env_value("SENTRY_DSN");
+    if (!value) return std::unexpected(value.error());
+    if (*value && (*value)->empty()) return std::optional<std::string>{};
+    return std::move(*value);
+  };
+  return settings;
 }
 
 std::optional<std::string> engine_path_override() {

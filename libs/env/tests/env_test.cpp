@@ -102,3 +102,19 @@ TEST(EnginePathOverride, EmptyOrUnsetGivesNothing) {
 
 }  // namespace
 }  // namespace veltra::env
+
+namespace veltra::env {
+namespace {
+
+TEST(EnvCommands, VersionSnapshotAndCrashReportDsn) {
+  EXPECT_EQ(get_app_version(), "0.7.1");
+  EXPECT_EQ(get_public_env()->profile, "production");
+  auto settings = crash_report_settings_from_env();
+  ::unsetenv("SENTRY_DSN");
+  EXPECT_EQ(settings.read_dsn().value(), std::nullopt);  // the file's empty value is no DSN
+  ::setenv("SENTRY_DSN", "https://key@sentry.invalid/7", 1);
+  EXPECT_EQ(settings.read_dsn().value(), "https://key@sentry.invalid/7");
+}
+
+}  // namespace
+}  // namespace veltra::env

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "veltra/core/crash_reporting.hpp"
 #include "veltra/core/record.hpp"
 #include "veltra/core/result.hpp"
 
@@ -62,6 +63,15 @@ core::Result<std::optional<std::string>> get_public_env_value(std::string_view k
 
 // The "PUBLIC_" entries with the profile "production".
 core::Result<AppEnvSnapshot> app_env_snapshot();
+
+// The front end's `get_public_env`: the snapshot of `app_env_snapshot`.
+core::Result<AppEnvSnapshot> get_public_env();
+
+// The application's version, fixed when the program is built ("0.7.1"). Touches no file.
+std::string get_app_version();
+
+// Crash-report settings that read SENTRY_DSN through `get_env_value` (an empty value counts as none).
+core::CrashReportSettings crash_report_settings_from_env();
 
 // MIRAVO_TESSARY_ENGINE from the process environment when set and not empty.
 std::optional<std::string> engine_path_override();
