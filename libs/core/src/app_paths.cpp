@@ -10,6 +10,7 @@ namespace {
 
 std::mutex g_mutex;
 std::optional<AppPathsConfig> g_override;
+std::optional<std::string> g_profile;
 
 std::optional<AppPathsConfig> installed() {
   std::lock_guard lock(g_mutex);
@@ -24,11 +25,11 @@ std::optional<std::string> env_text(const char* name) {
 
 Result<std::filesystem::path> system_data_dir() {
   if (auto xdg = env_text("XDG_DATA_HOME"); xdg && std::filesystem::path(*xdg).is_absolute()) {
-    return std::filesystem::path(*xdg) / kAppIdentifier;
+    return std::filesystem::path(*xdg) / app_identifier();
   }
   auto home = env_text("HOME");
   if (!home) return fail("cannot resolve the application data directory: neither XDG_DATA_HOME nor HOME is set");
-  return std::filesystem::path(*home) / ".local" / "share" / kAppIdentifier;
+  return std::filesystem::path(*home) / ".local" / "share" / app_identifier();
 }
 
 Result<std::filesystem::path> system_executable_path() {
@@ -39,6 +40,22 @@ Result<std::filesystem::path> system_executable_path() {
 }
 
 }  // namespace
+
+Result<void> set_app_profile(std::optional<std::string> profile) {
+  if (profile && (profile->empty() || profile->find('/') != std::string::npos ||
+                  profile->find('\0') != std::string::npos)) {
+    return fail("invalid profile name: it must be a non-empty name without '/'");
+  }
+  std::lock_guard lock(g_mutex);
+  g_profile = std::move(profile);
+  return {};
+}
+
+std::string app_identifier() {
+  std::lock_guard lock(g_mutex);
+  if (!g_profile) return std::string(kAppIdentifier);
+  return std::string(kAppIdentifier) + "." + *g_profile;
+}
 
 AppPathsConfig AppPathsConfig::under(const std::filesystem::path& root) {
   AppPathsConfig config;

@@ -24,6 +24,18 @@ TEST(AppPaths, DataDirectoriesFollowXdgDataHome) {
   EXPECT_TRUE(current_executable_path().has_value());
 }
 
+TEST(AppPaths, ProfileGetsItsOwnIdentifierAndDirectory) {
+  ::setenv("XDG_DATA_HOME", "/xdg", 1);
+  ASSERT_TRUE(set_app_profile("work").has_value());
+  EXPECT_EQ(app_identifier(), "app.miravo.desktop.work");
+  EXPECT_EQ(app_data_dir().value(), std::filesystem::path("/xdg/app.miravo.desktop.work"));
+  EXPECT_FALSE(set_app_profile("../x").has_value());
+  EXPECT_FALSE(set_app_profile("").has_value());
+  EXPECT_EQ(app_identifier(), "app.miravo.desktop.work");
+  ASSERT_TRUE(set_app_profile(std::nullopt).has_value());
+  EXPECT_EQ(app_identifier(), "app.miravo.desktop");
+}
+
 TEST(AppPaths, ScopedReplacementRestoresThePrevious) {
   ::setenv("XDG_DATA_HOME", "/xdg", 1);
   {

@@ -22,6 +22,15 @@ inline constexpr std::string_view kAppIdentifier = "app.miravo.desktop";
 inline constexpr std::string_view kAppProductName = "Veltra";
 inline constexpr std::string_view kAppVersion = "0.7.1";
 
+// Runs the process under a named profile (the command-line program's --profile): its identifier
+// becomes "<identifier>.<profile>", so the profile has its own data directories. nullopt returns to
+// the built-in identifier. Error: "invalid profile name: ..." for an empty name or one holding "/" or
+// NUL, which could not stay one directory name.
+Result<void> set_app_profile(std::optional<std::string> profile);
+
+// The identifier in use: kAppIdentifier, followed by "." and the profile name under a profile.
+std::string app_identifier();
+
 // A fixed set of locations that replaces the system's (tests, portable layouts). An empty path or
 // nullopt means "not known": the lookup fails (data directories) or gives nothing (the others).
 struct AppPathsConfig {
