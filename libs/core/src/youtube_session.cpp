@@ -129,9 +129,10 @@ Result<std::optional<std::filesystem::path>> export_youtube_cookie_file(std::str
   auto bytes = detail::read_file_text(**source);
   if (!bytes) return fail(translate("rust.youtube.cookies_read"));
   auto copy = directory / ("youtube-" + uuid_v4() + ".cookies");
+  // A directory made here is private; an existing one belongs to the caller and keeps its mode.
   std::error_code ec;
-  std::filesystem::create_directories(directory, ec);
-  if (ec || !write_file_atomically(copy, *bytes, 0600)) return storage_error();
+  if (!std::filesystem::exists(directory, ec) && !detail::ensure_private_directory(directory)) return storage_error();
+  if (!write_file_atomically(copy, *bytes, 0600)) return storage_error();
   return Path{std::move(copy)};
 }
 

@@ -116,6 +116,7 @@ TEST_F(YoutubeSessionTest, ExportCopiesTheBrowsersCookieFilePrivately) {
   EXPECT_TRUE(is_uuid(name.substr(8, 36))) << name;
   EXPECT_EQ(read_all(**copy), cookies);
   EXPECT_EQ(mode_of(**copy), 0600u);
+  EXPECT_EQ(mode_of(out), 0700u);
   EXPECT_EQ(export_youtube_cookie_file("https://example.com/v", out).value(), std::nullopt);
 
   ASSERT_TRUE(set_config_value("settings.video_download_cookies", {{"kind", "browser"}, {"browser", "brave"}}));
