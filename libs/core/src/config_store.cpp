@@ -57,10 +57,11 @@ Result<StoreTransaction> begin_transaction() {
   return StoreTransaction{std::move(*lock), std::move(*path), std::move(*map)};
 }
 
-// Writes the whole store while the caller holds the lock.
+// Writes the whole store while the caller holds the lock. Owner-only: the store carries the user's
+// model-supplier API keys.
 Result<void> save_store(const std::filesystem::path& path, const nlohmann::json& map) {
   if (auto made = create_parent(path); !made) return made;
-  return write_file_atomically(path, write_pretty_json_value(map), 0644);
+  return write_file_atomically(path, write_pretty_json_value(map), 0600);
 }
 
 bool is_whole_number_in_limit(const nlohmann::json& value) {

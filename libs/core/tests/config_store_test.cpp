@@ -79,6 +79,8 @@ TEST(ConfigKeyValidation, FirstFailingRuleGivesItsText) {
 
 TEST_F(ConfigStoreTest, InitCreatesNewInstallationFileOnceInExactForm) {
   EXPECT_EQ(read_all(store_file()), "{\n  \"analytics.newInstallation\": true\n}");
+  EXPECT_EQ(std::filesystem::status(store_file()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   ASSERT_TRUE(set_config_value("analytics.newInstallation", false).has_value());
   ASSERT_TRUE(init_config_store().has_value());
   EXPECT_EQ(get_config_value("analytics.newInstallation").value(), nlohmann::json(false));
