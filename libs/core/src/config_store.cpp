@@ -243,6 +243,18 @@ void sync_backend_locale(const std::optional<nlohmann::json>& configured) {
                     {"system_locale", system_locale.value_or("")}});
 }
 
+Result<void> update_analytics_state(const std::function<void(nlohmann::json& state)>& update) {
+  auto tx = begin_transaction();
+  if (!tx) return std::unexpected(tx.error());
+  auto it = tx->map.find(kAnalyticsStateKey);
+  nlohmann::json state = it == tx->map.end() ? nlohmann::json::object() : *it;
+  const nlohmann::json before = state;
+  update(state);
+  if (state == before) return {};
+  tx->map[std::string(kAnalyticsStateKey)] = std::move(state);
+  return save_store(tx->path, tx->map);
+}
+
 Result<bool> record_first_launch(bool is_new_installation) {
   auto tx = begin_transaction();
   if (!tx) return std::unexpected(tx.error());

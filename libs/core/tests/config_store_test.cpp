@@ -207,6 +207,14 @@ TEST_F(ConfigStoreTest, FirstLaunchIsReportedOnceAndPendingIdentifyClearedByItsU
   EXPECT_TRUE(get_config_value("analytics.state").value().value()["pending_identify"].is_null());
 }
 
+TEST_F(ConfigStoreTest, AnalyticsStateIsSavedOnlyWhenChanged) {
+  const std::string before = read_all(store_file());
+  ASSERT_TRUE(update_analytics_state([](nlohmann::json& state) { EXPECT_EQ(state, nlohmann::json::object()); }));
+  EXPECT_EQ(read_all(store_file()), before);
+  ASSERT_TRUE(update_analytics_state([](nlohmann::json& state) { state["installation_id"] = "i-1"; }));
+  EXPECT_EQ(get_config_value("analytics.state").value().value(), (nlohmann::json{{"installation_id", "i-1"}}));
+}
+
 TEST_F(ConfigStoreTest, DamagedOrMissingFileFailsEveryOperationAndIsNotOverwritten) {
   write_all(store_file(), "{\"a\": 1,");
   auto get = get_config_value("a");

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,11 @@ void sync_backend_locale(const std::optional<nlohmann::json>& configured);
 // The first preferred UI language of the environment (LANGUAGE's first entry, then LC_ALL,
 // LC_MESSAGES, LANG), in tag form: "zh_CN.UTF-8" gives "zh-CN"; "C" and "POSIX" give nothing.
 std::optional<std::string> system_ui_language();
+
+// One transaction over `analytics.state` (an empty object when absent): `update` may complete or
+// change the state in place, and the state is saved only when it differs afterwards. The analytics
+// module derives its identity inside `update` (the body of `load_analytics_state`).
+Result<void> update_analytics_state(const std::function<void(nlohmann::json& state)>& update);
 
 // True when the first launch of a new installation is to be reported now; marks the first launch
 // as recorded in `analytics.state` whatever the answer.
