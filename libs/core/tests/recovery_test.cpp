@@ -2,6 +2,8 @@
 #include "veltra/core/recovery.hpp"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <fstream>
@@ -113,6 +115,34 @@ TEST_F(RecoveryTest, FailedSaveKeepsEarlierCopy) {
   ASSERT_TRUE(save_emergency_data("keep", "first").has_value());
   ASSERT_FALSE(save_emergency_data("keep", std::string(kRecoveryMaxBytes, 'x')).has_value());
   EXPECT_EQ(load_emergency_data("keep").value(), "first");
+}
+
+TEST_F(RecoveryTest, OverlappingSavesOfOneNameEndWithOneCompleteFile) {
+  pid_t children[2];
+  for (int p = 0; p < 2; ++p) {
+    children[p] = ::fork();
+    ASSERT_GE(children[p], 0);
+    if (children[p] == 0) {
+      nlohmann::json big = nlohmann::json::array();
+      for (int i = 0; i < 2000; ++i) big.push_back(p);
+      for (int i = 0; i < 30; ++i) {
+        if (!save_emergency_data("shared", big)) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto loaded = load_emergency_data("shared");
+  ASSERT_TRUE(loaded.has_value());
+  ASSERT_EQ(loaded->size(), 2000u);
+  EXPECT_EQ(std::count(loaded->begin(), loaded->end(), loaded->front()), 2000);
+  for (const auto& entry : std::filesystem::directory_iterator(recovery_dir())) {
+    EXPECT_EQ(entry.path().filename(), "shared.json");
+  }
 }
 
 TEST_F(RecoveryTest, CleanupRemovesOnlyJsonFilesOlderThanSevenDays) {
