@@ -93,6 +93,13 @@ TEST(ExportRecords, ShotsAndTimelineRequests) {
             "missing field `mergeShots`");
   EXPECT_EQ(read_error<ExportShotsRequest>(R"({"mediaFilePath":"m","outputDirectory":"/o","fileName":"f","mergeShots":true,"shots":null})"),
             "invalid type: null, expected a sequence");
+  // Each shot is read as a shot export input.
+  EXPECT_EQ(read_error<ExportShotsRequest>(R"({"mediaFilePath":"m","outputDirectory":"/o","fileName":"f","mergeShots":true,"shots":[{"shotIndex":0,"startMs":0}]})"),
+            "missing field `endMs`");
+  auto with_shots = read_record_from_text<ExportShotsRequest>(
+      R"({"mediaFilePath":"m","outputDirectory":"/o","fileName":"f","mergeShots":false,"shots":[{"shotIndex":1,"startMs":0,"endMs":900},[2,900,1800]]})");
+  ASSERT_TRUE(with_shots) << with_shots.error().text();
+  EXPECT_EQ(with_shots->shots, (std::vector<ExportShotInput>{{1, 0, 900}, {2, 900, 1800}}));
 
   auto timeline = read_record_from_value<ExportTimelineRequest>(nlohmann::json::parse(
       R"({"mediaFilePath":"m","timelineName":"t","mode":"highlight","segments":[{"start":"0","end":"5"}],"format":"fcpxml"})"));

@@ -30,7 +30,11 @@ TEST(WireRecordCatalogue, CoreRecordsHaveTheirKeyTables) {
        {"RemoteTranscriptionOptions",
         {"language: string required", "maxLineLength: u32 required", "hotwordsEnabled: bool required",
          "recognizeSpeakers: bool required", "startTime: f64? optional", "endTime: f64? optional"}}},
-      {shape_of<VideoSummaryOptions>(), {"VideoSummaryOptions", {"selections: list<json> defaulted"}}},
+      {shape_of<VideoSummarySectionOption>(),
+       {"VideoSummarySectionOption",
+        {"section: string required", "enabled: bool defaulted", "prompt: string? defaulted"}}},
+      {shape_of<VideoSummaryOptions>(),
+       {"VideoSummaryOptions", {"selections: list<record VideoSummarySectionOption> defaulted"}}},
       {shape_of<Platform>(), {"Platform", {"id: string required", "domains: list<string> required"}}},
       {shape_of<SessionCookie>(),
        {"SessionCookie",
@@ -108,9 +112,10 @@ TEST(WireRecordCatalogue, CoreRecordsHaveTheirKeyTables) {
          "summarizeAfterDownload: bool defaulted", "transcribeAfterDownload: bool defaulted",
          "restoreRelativePath: string? defaulted"}}},
       {shape_of<MultipleClipExportTaskParameters>(),
-       {"MultipleClipExportTaskParameters", {"workspaceId: i32 required", "request: json required"}}},
+       {"MultipleClipExportTaskParameters", {"workspaceId: i32 required", "request: record ExportShotsRequest required"}}},
       {shape_of<TranscriptSelectionExportTaskParameters>(),
-       {"TranscriptSelectionExportTaskParameters", {"workspaceId: i32 required", "request: json required"}}},
+       {"TranscriptSelectionExportTaskParameters",
+        {"workspaceId: i32 required", "request: record ExportMediaRequest required"}}},
   };
   for (const auto& [declared, expected] : table) EXPECT_EQ(declared, expected);
   const EnumDescriptor& mode = enum_descriptor<ShotVisualAnalysisMode>();
@@ -169,8 +174,10 @@ TEST(WireRecordCatalogue, TaskRecordsRoundTrip) {
   expect_round_trip(AiHighlightDetectionTaskParameters{3, "m", "t", "vlog", ""});
   expect_round_trip(VideoDownloadTaskParameters{false, true, 3, "https://v.example/1", true, "f", std::nullopt, true,
                                                 false, true, false, true, "r"});
-  expect_round_trip(MultipleClipExportTaskParameters{3, JsonValue{{"mediaFilePath", "m"}}});
-  expect_round_trip(TranscriptSelectionExportTaskParameters{3, JsonValue{{"format", "mp4"}}});
+  expect_round_trip(VideoSummaryOptions{{{"quotes", false, "Only the best"}, {"overview", true, std::nullopt}}});
+  expect_round_trip(MultipleClipExportTaskParameters{3, ExportShotsRequest{"m", "/o", "f", true, {{0, 0, 1500}, {2, 1500, 4200}}}});
+  expect_round_trip(TranscriptSelectionExportTaskParameters{
+      3, ExportMediaRequest{"m", std::nullopt, ExportMode::del, {{"0", "1:30"}}, "720p", std::nullopt, "mp4"}});
 }
 
 }  // namespace
