@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "record_read_outcomes.hpp"
 #include "record_shape.hpp"
 #include "veltra/core/dazozo_hotword.hpp"
 #include "veltra/core/json_reader.hpp"
@@ -21,6 +22,7 @@ namespace {
 
 using testing::RecordShape;
 using testing::shape_of;
+using record_testing::expect_round_trip;
 
 TEST(WireRecordCatalogue, CoreRecordsHaveTheirKeyTables) {
   const std::vector<std::pair<RecordShape, RecordShape>> table = {
@@ -121,20 +123,6 @@ TEST(WireRecordCatalogue, CoreRecordsHaveTheirKeyTables) {
   const EnumDescriptor& mode = enum_descriptor<ShotVisualAnalysisMode>();
   EXPECT_EQ(std::vector<std::string_view>(mode.texts.begin(), mode.texts.end()),
             (std::vector<std::string_view>{"deep", "light"}));
-}
-
-// Writes `value`, reads the text back and compares; also reads the text as a parsed value.
-template <class T>
-void expect_round_trip(const T& value) {
-  const std::string text = write_json(value);
-  JsonResult<T> from_text = read_record_from_text<T>(text);
-  ASSERT_TRUE(from_text.has_value()) << text << ": " << from_text.error().text();
-  EXPECT_EQ(*from_text, value) << text;
-  JsonResult<nlohmann::json> parsed = parse_json_value(text);
-  ASSERT_TRUE(parsed.has_value());
-  JsonResult<T> from_value = read_record_from_value<T>(*parsed);
-  ASSERT_TRUE(from_value.has_value()) << text << ": " << from_value.error().text();
-  EXPECT_EQ(*from_value, value) << text;
 }
 
 TEST(WireRecordCatalogue, VoiceprintRoundTrips) {
