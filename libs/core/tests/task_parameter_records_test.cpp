@@ -1,4 +1,4 @@
-// Reading task parameters, media processing requests and shot export inputs: required keys in
+// Reading task parameters and media processing requests: required keys in
 // declaration order, "defaulted: absent" fields, switches that default to false, the default summary
 // options of a summary task, the analysis mode, and the array forms.
 #include <gtest/gtest.h>
@@ -173,19 +173,6 @@ TEST(MediaProcessingRequest, Reading) {
       JsonValue{{"workspaceId", 1}, {"relativePath", "a"}, {"operations", JsonValue::array()}});
   ASSERT_FALSE(from_value.has_value());
   EXPECT_EQ(from_value.error().text(), "missing field `force`");
-}
-
-TEST(ExportShotInput, Reading) {
-  EXPECT_EQ(read_ok<ExportShotInput>(R"({"shotIndex":0,"startMs":1500,"endMs":4200,"label":"x"})"),
-            (ExportShotInput{0, 1500, 4200}));
-  EXPECT_EQ(read_ok<ExportShotInput>("[0,1500,4200]"), (ExportShotInput{0, 1500, 4200}));
-  expect_reads<ExportShotInput>({
-      {R"({"shotIndex":0,"startMs":1500})", "missing field `endMs`"},
-      {R"({"shotIndex":0,"startMs":1500.0,"endMs":1})", "invalid type: floating point `1500.0`, expected i32"},
-      {R"({"shotIndex":0,"startMs":1,"endMs":2147483648})", "invalid value: integer `2147483648`, expected i32"},
-      {"[0,1500]", "invalid length 2, expected struct ExportShotInput with 3 elements"},
-      {R"({"shotIndex":-4,"startMs":900,"endMs":100})", std::nullopt},
-  });
 }
 
 }  // namespace

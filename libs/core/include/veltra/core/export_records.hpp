@@ -1,6 +1,7 @@
 // Requests of the export commands and tasks: one media file exported as a single output from a list of
 // time stretches (`ExportMediaRequest`), as a timeline for a video editor (`ExportTimelineRequest`), or
-// as clips of chosen shots (`ExportShotsRequest`), and the time texts of a stretch.
+// as clips of chosen shots (`ExportShotsRequest`, one `ExportShotInput` per shot), and the time texts of
+// a stretch. The export tasks keep these requests in their parameters.
 //
 // Invariants: camelCase keys matched exactly, unknown keys skipped; every request is read the same from
 // a command argument (parsed value) and from task parameters (JSON text). The readers check only JSON

@@ -2,7 +2,7 @@
 // (`parameters_json` of `task_executions`, camelCase keys), which the kind's handler reads when the
 // task runs and the task queue reads where it inspects a task (before a retry, for example). Also the
 // media processing request, which is both a command argument and the parameters of a
-// `media_processing` task, and one shot of a shot export request.
+// `media_processing` task. The export tasks hold their export requests (export_records.hpp).
 //
 // Invariants: `workspaceId` (signed 32-bit) is required in every parameter record; unknown keys are
 // skipped, so keys merged in later (such as `_cliConfig`) and any key order or spacing do not disturb
