@@ -5,21 +5,15 @@
 #include <cmath>
 #include <vector>
 
+#include "veltra/core/text.hpp"
+
 namespace veltra::core {
 namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // A plain decimal number: digits with at most one point and at least one digit; no sign, no exponent.
 // A part is read as written; the sign of the whole time is refused too (a time is never negative).
 std::optional<double> decimal_number(std::string_view part) {
-  part = trim(part);
+  part = trim_ascii_space(part);
   if (part.empty()) return std::nullopt;
   bool point = false;
   bool digit = false;
@@ -42,7 +36,7 @@ std::optional<double> decimal_number(std::string_view part) {
 }  // namespace
 
 std::optional<double> parse_export_segment_time(std::string_view text) {
-  text = trim(text);
+  text = trim_ascii_space(text);
   if (text.empty()) return std::nullopt;
   std::vector<std::string_view> parts;
   std::size_t from = 0;

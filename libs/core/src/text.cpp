@@ -180,4 +180,22 @@ std::optional<std::string> optional_nonempty_text(std::optional<std::string> tex
   return text;
 }
 
+namespace {
+
+bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+std::string_view trim_ascii_space_start(std::string_view text) {
+  while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+std::string_view trim_ascii_space_end(std::string_view text) {
+  while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string_view trim_ascii_space(std::string_view text) { return trim_ascii_space_end(trim_ascii_space_start(text)); }
+
 }  // namespace veltra::core

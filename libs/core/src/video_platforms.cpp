@@ -2,6 +2,13 @@
 // the podcast platform) the short-link or share-page domain that its shared links use.
 #include "veltra/core/video_platforms.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "veltra/core/json_reader.hpp"
+
 namespace veltra::core {
 
 namespace {
@@ -66,5 +73,20 @@ constexpr std::string_view kPlatformList = R"json(
 }  // namespace
 
 std::string_view bundled_video_platform_list_json() { return kPlatformList.substr(1); }
+
+std::vector<Platform> read_video_platforms_or_stop(std::string_view list_json) {
+  JsonResult<std::vector<Platform>> platforms = read_record_from_text<std::vector<Platform>>(list_json);
+  if (!platforms) {
+    fmt::print(stderr, "{}: {}\n", invalid_bundled_platforms_message, platforms.error().text());
+    std::fflush(stderr);
+    std::abort();
+  }
+  return std::move(*platforms);
+}
+
+const std::vector<Platform>& load_video_platforms() {
+  static const std::vector<Platform> platforms = read_video_platforms_or_stop(bundled_video_platform_list_json());
+  return platforms;
+}
 
 }  // namespace veltra::core

@@ -6,7 +6,7 @@ namespace veltra::core {
 VideoSummaryOptions default_summary_task_options() {
   VideoSummaryOptions options;
   for (const char* section : {"overview", "chapters", "conclusions", "questions"}) {
-    options.selections.push_back(JsonValue{{"section", section}, {"enabled", true}, {"prompt", nullptr}});
+    options.selections.push_back(VideoSummarySectionOption{section, true, std::nullopt});
   }
   return options;
 }

@@ -1,5 +1,5 @@
-// Export requests read from command arguments and task texts, the catalogue of their wire shapes, and
-// the time texts of stretches.
+// Export requests and shot export inputs read from command arguments and task texts, the catalogue of
+// their wire shapes, and the time texts of stretches.
 #include <cmath>
 #include <optional>
 #include <string>
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "record_read_expectations.hpp"
 #include "veltra/core/export_records.hpp"
 #include "veltra/core/json_reader.hpp"
 
@@ -35,6 +36,7 @@ TEST(ExportRecords, WireShapes) {
             "ExportMediaRequest mediaFilePath! outputFilePath? mode! segments! resolution? bitrate? format!");
   EXPECT_EQ(shape(record_descriptor<ExportTimelineRequest>()),
             "ExportTimelineRequest mediaFilePath! outputFilePath? timelineName! mode! segments! format!");
+  EXPECT_EQ(shape(record_descriptor<ExportShotInput>()), "ExportShotInput shotIndex! startMs! endMs!");
   EXPECT_EQ(shape(record_descriptor<ExportShotsRequest>()),
             "ExportShotsRequest mediaFilePath! outputDirectory! fileName! mergeShots! shots!");
   const EnumDescriptor& mode = enum_descriptor<ExportMode>();
@@ -93,6 +95,13 @@ TEST(ExportRecords, ShotsAndTimelineRequests) {
             "missing field `mergeShots`");
   EXPECT_EQ(read_error<ExportShotsRequest>(R"({"mediaFilePath":"m","outputDirectory":"/o","fileName":"f","mergeShots":true,"shots":null})"),
             "invalid type: null, expected a sequence");
+  // Each shot is read as a shot export input.
+  EXPECT_EQ(read_error<ExportShotsRequest>(R"({"mediaFilePath":"m","outputDirectory":"/o","fileName":"f","mergeShots":true,"shots":[{"shotIndex":0,"startMs":0}]})"),
+            "missing field `endMs`");
+  auto with_shots = read_record_from_text<ExportShotsRequest>(
+      R"({"mediaFilePath":"m","outputDirectory":"/o","fileName":"f","mergeShots":false,"shots":[{"shotIndex":1,"startMs":0,"endMs":900},[2,900,1800]]})");
+  ASSERT_TRUE(with_shots) << with_shots.error().text();
+  EXPECT_EQ(with_shots->shots, (std::vector<ExportShotInput>{{1, 0, 900}, {2, 900, 1800}}));
 
   auto timeline = read_record_from_value<ExportTimelineRequest>(nlohmann::json::parse(
       R"({"mediaFilePath":"m","timelineName":"t","mode":"highlight","segments":[{"start":"0","end":"5"}],"format":"fcpxml"})"));
@@ -101,6 +110,19 @@ TEST(ExportRecords, ShotsAndTimelineRequests) {
   auto again = read_record_from_text<ExportTimelineRequest>(write_json(*timeline));
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *timeline);
+}
+
+TEST(ExportShotInput, Reading) {
+  EXPECT_EQ(testing::read_ok<ExportShotInput>(R"({"shotIndex":0,"startMs":1500,"endMs":4200,"label":"x"})"),
+            (ExportShotInput{0, 1500, 4200}));
+  EXPECT_EQ(testing::read_ok<ExportShotInput>("[0,1500,4200]"), (ExportShotInput{0, 1500, 4200}));
+  testing::expect_reads<ExportShotInput>({
+      {R"({"shotIndex":0,"startMs":1500})", "missing field `endMs`"},
+      {R"({"shotIndex":0,"startMs":1500.0,"endMs":1})", "invalid type: floating point `1500.0`, expected i32"},
+      {R"({"shotIndex":0,"startMs":1,"endMs":2147483648})", "invalid value: integer `2147483648`, expected i32"},
+      {"[0,1500]", "invalid length 2, expected struct ExportShotInput with 3 elements"},
+      {R"({"shotIndex":-4,"startMs":900,"endMs":100})", std::nullopt},
+  });
 }
 
 TEST(ExportRecords, SegmentTimeTexts) {

@@ -6,26 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "record_shape.hpp"
 #include "veltra/core/record.hpp"
 
 namespace veltra::core::record_testing {
 
-inline std::string render_type(const TypeInfo& t) {
-  switch (t.kind) {
-    case ValueKind::string: return "string";
-    case ValueKind::boolean: return "bool";
-    case ValueKind::integer:
-    case ValueKind::floating: return std::string(t.number_name);
-    case ValueKind::list: return "list<" + render_type(t.element()) + ">";
-    case ValueKind::map: return "map<" + render_type(t.element()) + ">";
-    case ValueKind::optional: return render_type(t.element()) + "?";
-    case ValueKind::record: return "record " + std::string(t.record().name);
-    case ValueKind::enumeration: return "enum " + std::string(t.enumeration().name);
-    case ValueKind::tagged_union: return "union " + std::string(t.tagged_union().name);
-    case ValueKind::json_value: return "json";
-  }
-  return "?";
-}
+using testing::render_type;
 
 // "Name [reject-unknown] [strict]: key: type presence [alias x] [as usize]; ..."
 inline std::string render_record(const RecordDescriptor& d) {

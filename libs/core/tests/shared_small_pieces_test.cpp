@@ -54,24 +54,16 @@ TEST(Sha256Digest, DigestsAndComparison) {
   EXPECT_FALSE(shared_data_digest_matches(data + " ", digest));
 }
 
-// What the back end reads of an entry: `id` and `domains`, the other keys skipped as unknown.
-struct PlatformEntry {
-  std::string id;
-  std::vector<std::string> domains;
-};
-constexpr auto describe_type(std::type_identity<PlatformEntry>) {
-  return record<PlatformEntry>("Platform")
-      .fields(required_field("id", &PlatformEntry::id), required_field("domains", &PlatformEntry::domains))
-      .read_rules(strict_read_rules);
-}
-
 TEST(VideoPlatformList, SixEntriesInOrderWithTheirKeys) {
   const std::string_view text = bundled_video_platform_list_json();
-  auto entries = read_record_from_text<std::vector<PlatformEntry>>(text);
-  ASSERT_TRUE(entries.has_value()) << entries.error().text();
+  // The back end reads `id` and `domains` of each entry, once, and keeps the list.
+  const std::vector<Platform>& platforms = load_video_platforms();
+  EXPECT_EQ(&load_video_platforms(), &platforms);
   std::vector<std::string> ids;
-  for (const PlatformEntry& e : *entries) ids.push_back(e.id);
+  for (const Platform& p : platforms) ids.push_back(p.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"bilibili", "youtube", "douyin", "xiaohongshu", "kuaishou", "xiaoyuzhou"}));
+  EXPECT_EQ(platforms[0], (Platform{"bilibili", {"bilibili.com", "b23.tv"}}));
+  EXPECT_EQ(platforms[5], (Platform{"xiaoyuzhou", {"xiaoyuzhoufm.com"}}));
 
   const auto ordered = nlohmann::ordered_json::parse(text);
   ASSERT_EQ(ordered.size(), 6U);
@@ -92,6 +84,15 @@ TEST(VideoPlatformList, SixEntriesInOrderWithTheirKeys) {
   // Two-blank indentation, as the front end reads it too.
   EXPECT_EQ(text.substr(0, 8), "[\n  {\n  ");
   EXPECT_EQ(invalid_bundled_platforms_message, "invalid bundled video platform metadata");
+}
+
+TEST(VideoPlatformListDeathTest, AListThatDoesNotReadStopsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EQ(read_video_platforms_or_stop(R"([{"id":"a","domains":["a.example"],"labelKey":"x"}])"),
+            (std::vector<Platform>{{"a", {"a.example"}}}));
+  EXPECT_DEATH(read_video_platforms_or_stop(R"([{"id":"a"}])"),
+               "invalid bundled video platform metadata: missing field `domains`");
+  EXPECT_DEATH(read_video_platforms_or_stop("{}"), "invalid bundled video platform metadata");
 }
 
 TEST(AddressChecks, WebResourceLinks) {

@@ -1,4 +1,4 @@
-// Reading task parameters, media processing requests and shot export inputs: required keys in
+// Reading task parameters and media processing requests: required keys in
 // declaration order, "defaulted: absent" fields, switches that default to false, the default summary
 // options of a summary task, the analysis mode, and the array forms.
 #include <gtest/gtest.h>
@@ -47,9 +47,9 @@ TEST(TaskParameterRecords, SummaryOptionsDefaultOnlyWhenAbsent) {
   ASSERT_EQ(absent.options.selections.size(), 4u);
   const char* sections[] = {"overview", "chapters", "conclusions", "questions"};
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(absent.options.selections[i]["section"], sections[i]);
-    EXPECT_EQ(absent.options.selections[i]["enabled"], true);
-    EXPECT_TRUE(absent.options.selections[i]["prompt"].is_null());
+    EXPECT_EQ(absent.options.selections[i].section, sections[i]);
+    EXPECT_TRUE(absent.options.selections[i].enabled);
+    EXPECT_FALSE(absent.options.selections[i].prompt);
   }
   const auto empty = read_ok<VideoSummaryTaskParameters>(R"({"workspaceId":1,"relativePath":"v","options":{}})");
   EXPECT_TRUE(empty.options.selections.empty());
@@ -77,7 +77,39 @@ TEST(VideoSummaryOptions, CommandArgumentsAndStoredOptions) {
   EXPECT_TRUE(read_ok<VideoSummaryOptions>("[]").selections.empty());
   const auto stored = read_ok<VideoSummaryOptions>(R"({"selections":[{"section":"quotes","enabled":false}],"x":1})");
   ASSERT_EQ(stored.selections.size(), 1u);
-  EXPECT_EQ(stored.selections[0]["section"], "quotes");
+  EXPECT_EQ(stored.selections[0], (VideoSummarySectionOption{"quotes", false, std::nullopt}));
+  // Each selection is read as a section option: a broken one fails the whole options.
+  expect_reads<VideoSummaryOptions>({
+      {R"({"selections":[{"section":"overview"},{"enabled":true}]})", "missing field `section`"},
+      {R"({"selections":["overview"]})", "invalid type: string \"overview\", expected struct VideoSummarySectionOption"},
+      {R"({"selections":[["overview"]]})", std::nullopt},
+  });
+}
+
+TEST(VideoSummarySectionOption, DefaultsArrayFormAndNulls) {
+  const auto only = read_ok<VideoSummarySectionOption>(R"({"section":"overview"})");
+  EXPECT_TRUE(only.enabled);
+  EXPECT_FALSE(only.prompt);
+  EXPECT_EQ(read_ok<VideoSummarySectionOption>(R"(["overview"])"), only);
+  expect_reads<VideoSummarySectionOption>({
+      {R"({"section":"x","enabled":null})", "invalid type: null, expected a boolean"},
+      {R"({"enabled":true})", "missing field `section`"},
+  });
+}
+
+TEST(TaskParameterRecords, ExportTasksReadTheirRequests) {
+  expect_reads<MultipleClipExportTaskParameters>({
+      {R"({"workspaceId":1,"request":{"mediaFilePath":"m","outputDirectory":"/o","fileName":"f","mergeShots":true,"shots":[]}})",
+       std::nullopt},
+      {R"({"workspaceId":1,"request":{}})", "missing field `mediaFilePath`"},
+      {R"({"workspaceId":1,"request":null})", "invalid type: null, expected struct ExportShotsRequest"},
+  });
+  expect_reads<TranscriptSelectionExportTaskParameters>({
+      {R"({"workspaceId":1,"request":{"mediaFilePath":"m","mode":"highlight","segments":[],"format":"mp4"}})",
+       std::nullopt},
+      {R"({"workspaceId":1,"request":{"mediaFilePath":"m","mode":"cut","segments":[],"format":"mp4"}})",
+       "unknown variant `cut`, expected `highlight` or `delete`"},
+  });
 }
 
 TEST(TaskParameterRecords, AnalysisModeAndHeldValues) {
@@ -141,19 +173,6 @@ TEST(MediaProcessingRequest, Reading) {
       JsonValue{{"workspaceId", 1}, {"relativePath", "a"}, {"operations", JsonValue::array()}});
   ASSERT_FALSE(from_value.has_value());
   EXPECT_EQ(from_value.error().text(), "missing field `force`");
-}
-
-TEST(ExportShotInput, Reading) {
-  EXPECT_EQ(read_ok<ExportShotInput>(R"({"shotIndex":0,"startMs":1500,"endMs":4200,"label":"x"})"),
-            (ExportShotInput{0, 1500, 4200}));
-  EXPECT_EQ(read_ok<ExportShotInput>("[0,1500,4200]"), (ExportShotInput{0, 1500, 4200}));
-  expect_reads<ExportShotInput>({
-      {R"({"shotIndex":0,"startMs":1500})", "missing field `endMs`"},
-      {R"({"shotIndex":0,"startMs":1500.0,"endMs":1})", "invalid type: floating point `1500.0`, expected i32"},
-      {R"({"shotIndex":0,"startMs":1,"endMs":2147483648})", "invalid value: integer `2147483648`, expected i32"},
-      {"[0,1500]", "invalid length 2, expected struct ExportShotInput with 3 elements"},
-      {R"({"shotIndex":-4,"startMs":900,"endMs":100})", std::nullopt},
-  });
 }
 
 }  // namespace

@@ -169,5 +169,23 @@ TEST(OptionalNonemptyText, BlankTextsBecomeNone) {
   }
 }
 
+TEST(TrimAsciiSpace, OnlyAsciiWhiteSpaceIsTrimmed) {
+  struct Case {
+    std::string text;
+    std::string both, start, end;
+  };
+  for (const Case& c : {
+           Case{" \t\n\v\f\ra b\r\n", "a b", "a b\r\n", " \t\n\v\f\ra b"},
+           Case{"", "", "", ""},
+           Case{" \t ", "", "", ""},
+           // U+00A0 and U+3000 are not ASCII white space and stay.
+           Case{"\u00a0x\u3000", "\u00a0x\u3000", "\u00a0x\u3000", "\u00a0x\u3000"},
+       }) {
+    EXPECT_EQ(trim_ascii_space(c.text), c.both) << c.text;
+    EXPECT_EQ(trim_ascii_space_start(c.text), c.start) << c.text;
+    EXPECT_EQ(trim_ascii_space_end(c.text), c.end) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace veltra::core

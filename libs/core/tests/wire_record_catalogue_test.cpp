@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "record_read_outcomes.hpp"
 #include "record_shape.hpp"
 #include "veltra/core/dazozo_hotword.hpp"
 #include "veltra/core/json_reader.hpp"
@@ -21,6 +22,7 @@ namespace {
 
 using testing::RecordShape;
 using testing::shape_of;
+using record_testing::expect_round_trip;
 
 TEST(WireRecordCatalogue, CoreRecordsHaveTheirKeyTables) {
   const std::vector<std::pair<RecordShape, RecordShape>> table = {
@@ -30,7 +32,11 @@ TEST(WireRecordCatalogue, CoreRecordsHaveTheirKeyTables) {
        {"RemoteTranscriptionOptions",
         {"language: string required", "maxLineLength: u32 required", "hotwordsEnabled: bool required",
          "recognizeSpeakers: bool required", "startTime: f64? optional", "endTime: f64? optional"}}},
-      {shape_of<VideoSummaryOptions>(), {"VideoSummaryOptions", {"selections: list<json> defaulted"}}},
+      {shape_of<VideoSummarySectionOption>(),
+       {"VideoSummarySectionOption",
+        {"section: string required", "enabled: bool defaulted", "prompt: string? defaulted"}}},
+      {shape_of<VideoSummaryOptions>(),
+       {"VideoSummaryOptions", {"selections: list<record VideoSummarySectionOption> defaulted"}}},
       {shape_of<Platform>(), {"Platform", {"id: string required", "domains: list<string> required"}}},
       {shape_of<SessionCookie>(),
        {"SessionCookie",
@@ -108,28 +114,15 @@ TEST(WireRecordCatalogue, CoreRecordsHaveTheirKeyTables) {
          "summarizeAfterDownload: bool defaulted", "transcribeAfterDownload: bool defaulted",
          "restoreRelativePath: string? defaulted"}}},
       {shape_of<MultipleClipExportTaskParameters>(),
-       {"MultipleClipExportTaskParameters", {"workspaceId: i32 required", "request: json required"}}},
+       {"MultipleClipExportTaskParameters", {"workspaceId: i32 required", "request: record ExportShotsRequest required"}}},
       {shape_of<TranscriptSelectionExportTaskParameters>(),
-       {"TranscriptSelectionExportTaskParameters", {"workspaceId: i32 required", "request: json required"}}},
+       {"TranscriptSelectionExportTaskParameters",
+        {"workspaceId: i32 required", "request: record ExportMediaRequest required"}}},
   };
   for (const auto& [declared, expected] : table) EXPECT_EQ(declared, expected);
   const EnumDescriptor& mode = enum_descriptor<ShotVisualAnalysisMode>();
   EXPECT_EQ(std::vector<std::string_view>(mode.texts.begin(), mode.texts.end()),
             (std::vector<std::string_view>{"deep", "light"}));
-}
-
-// Writes `value`, reads the text back and compares; also reads the text as a parsed value.
-template <class T>
-void expect_round_trip(const T& value) {
-  const std::string text = write_json(value);
-  JsonResult<T> from_text = read_record_from_text<T>(text);
-  ASSERT_TRUE(from_text.has_value()) << text << ": " << from_text.error().text();
-  EXPECT_EQ(*from_text, value) << text;
-  JsonResult<nlohmann::json> parsed = parse_json_value(text);
-  ASSERT_TRUE(parsed.has_value());
-  JsonResult<T> from_value = read_record_from_value<T>(*parsed);
-  ASSERT_TRUE(from_value.has_value()) << text << ": " << from_value.error().text();
-  EXPECT_EQ(*from_value, value) << text;
 }
 
 TEST(WireRecordCatalogue, VoiceprintRoundTrips) {
@@ -169,8 +162,10 @@ TEST(WireRecordCatalogue, TaskRecordsRoundTrip) {
   expect_round_trip(AiHighlightDetectionTaskParameters{3, "m", "t", "vlog", ""});
   expect_round_trip(VideoDownloadTaskParameters{false, true, 3, "https://v.example/1", true, "f", std::nullopt, true,
                                                 false, true, false, true, "r"});
-  expect_round_trip(MultipleClipExportTaskParameters{3, JsonValue{{"mediaFilePath", "m"}}});
-  expect_round_trip(TranscriptSelectionExportTaskParameters{3, JsonValue{{"format", "mp4"}}});
+  expect_round_trip(VideoSummaryOptions{{{"quotes", false, "Only the best"}, {"overview", true, std::nullopt}}});
+  expect_round_trip(MultipleClipExportTaskParameters{3, ExportShotsRequest{"m", "/o", "f", true, {{0, 0, 1500}, {2, 1500, 4200}}}});
+  expect_round_trip(TranscriptSelectionExportTaskParameters{
+      3, ExportMediaRequest{"m", std::nullopt, ExportMode::del, {{"0", "1:30"}}, "720p", std::nullopt, "mp4"}});
 }
 
 }  // namespace

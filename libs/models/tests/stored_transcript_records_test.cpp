@@ -77,6 +77,8 @@ TEST(StoredTranscriptRecords, SegmentAndRangeErrors) {
       {R"([1,0,null,null,0,1,"",null,[]])", "invalid length 9, expected struct StoredTranscriptSegment with 10 elements"},
       {R"({"id":1,"segmentIndex":0,"startMs":0,"endMs":1,"text":"","deletedRanges":[[1,1,0,1]],"highlightedRanges":[]})",
        "invalid length 4, expected struct TranscriptTextRangeRecord with 6 elements"},
+      {R"({"id":1,"segmentIndex":0,"startMs":0,"endMs":1,"text":"","words":[{"id":1,"word":"a","startMs":0}],"deletedRanges":[],"highlightedRanges":[]})",
+       "missing field `endMs`"},
   };
   for (const Case& c : cases) EXPECT_EQ(read_error<StoredTranscriptSegment>(c.text), c.error) << c.text;
 
@@ -86,6 +88,10 @@ TEST(StoredTranscriptRecords, SegmentAndRangeErrors) {
   auto empty_words = core::read_record_from_text<StoredTranscriptSegment>(R"([1,0,null,null,0,1,"",[],[],[]])");
   ASSERT_TRUE(empty_words && empty_words->words);
   EXPECT_TRUE(empty_words->words->empty());
+  auto with_words = core::read_record_from_text<StoredTranscriptSegment>(
+      R"([1,0,null,null,0,1,"ab",[{"id":1,"word":"ab","startMs":0,"endMs":1,"confidence":null}],[],[]])");
+  ASSERT_TRUE(with_words && with_words->words) << with_words.error().text();
+  EXPECT_EQ(*with_words->words, (std::vector<StoredTranscriptWord>{{1, "ab", 0, 1, std::nullopt}}));
   auto odd_removal = core::read_record_from_text<TranscriptTextRangeRecord>(
       R"({"id":1,"segmentId":1,"startOffset":9,"endOffset":2,"text":"x","removalType":"whatever"})");
   ASSERT_TRUE(odd_removal);
@@ -103,9 +109,24 @@ TEST(StoredTranscriptRecords, StoredTranscriptRecord) {
             "invalid value: integer `2147483648`, expected i32");
   EXPECT_EQ(read_error<StoredTranscriptRecord>(R"({"transcriptId":1.0})"),
             "invalid type: floating point `1.0`, expected i32");
+  // Speakers and subtitle cues are read element by element.
+  EXPECT_EQ(read_error<StoredTranscriptRecord>(
+                R"({"transcriptId":1,"mediaFileId":2,"status":"done","plainText":"","speakers":[{"id":1}],)"
+                R"("segments":[],"subtitleCues":[],"updatedAt":3})"),
+            "missing field `displayName`");
+  EXPECT_EQ(read_error<StoredTranscriptRecord>(
+                R"({"transcriptId":1,"mediaFileId":2,"status":"done","plainText":"","speakers":[],)"
+                R"("segments":[],"subtitleCues":[[0,0,1000]],"updatedAt":3})"),
+            "invalid length 3, expected struct StoredSubtitleCue with 4 elements");
   auto again = core::read_record_from_text<StoredTranscriptRecord>(core::write_json(*read));
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *read);
+  StoredTranscriptRecord full = *read;
+  full.speakers = {{1, "Ann"}};
+  full.subtitle_cues = {{0, 0, 1000, "line"}};
+  auto full_again = core::read_record_from_text<StoredTranscriptRecord>(core::write_json(full));
+  ASSERT_TRUE(full_again);
+  EXPECT_EQ(*full_again, full);
 }
 
 TEST(StoredTranscriptRecords, SnapshotKeepsRowsAsParsed) {

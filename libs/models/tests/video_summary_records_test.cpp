@@ -25,11 +25,19 @@ TEST(VideoSummaryRecords, NoteRoundTripAndDefaults) {
   EXPECT_TRUE(minimal->chapters.empty() && minimal->corrections.empty());
   EXPECT_TRUE(core::read_record_from_text<VideoSummary>(R"(["Title"])"));
   EXPECT_EQ(read_error<VideoSummary>("[]"), "invalid length 0, expected struct VideoSummary with 15 elements");
+  // The entry lists are read entry by entry.
+  EXPECT_EQ(read_error<VideoSummary>(R"({"title":"T","quotes":[{"text":"q","startMs":1}]})"),
+            "missing field `evidenceSegmentId`");
+  EXPECT_EQ(read_error<VideoSummary>(R"({"title":"T","resources":[{"name":"n","startMs":"1","evidenceSegmentId":1}]})"),
+            "invalid type: string \"1\", expected i32");
 
   VideoSummary note;
   note.title = "T";
   note.chapters = {{"Intro", 0, 1000, {"Hello", 3}}};
-  note.quotes = {nlohmann::json{{"text", "q"}, {"startMs", 1}, {"evidenceSegmentId", 2}}};
+  note.quotes = {{"q", 1, 2}};
+  note.questions = {{"why?", 5, 1}};
+  note.risks = {{"r", 0, 0}};
+  note.resources = {{"Tool", "https://t.example", 7, 3}};
   note.conclusions = {{"c", "", 1, 2, 3}};
   note.terms = {{"n", "e", 1, 2}};
   note.selected_frames = {{1, 2, 3, "d", std::nullopt}};
@@ -70,19 +78,6 @@ TEST(VideoSummaryRecords, ElementErrors) {
   EXPECT_EQ(read_error<SummaryTerm>(R"(["n","e",1])"), "invalid length 3, expected struct SummaryTerm with 4 elements");
   auto frame = core::read_record_from_text<SummarySelectedFrame>(R"([1,2,3,"d"])");
   ASSERT_FALSE(frame);  // an optional element must be present in the array form
-}
-
-TEST(VideoSummaryRecords, SectionOption) {
-  auto only = core::read_record_from_text<VideoSummarySectionOption>(R"({"section":"overview"})");
-  ASSERT_TRUE(only);
-  EXPECT_TRUE(only->enabled);
-  EXPECT_FALSE(only->prompt);
-  auto array = core::read_record_from_text<VideoSummarySectionOption>(R"(["overview"])");
-  ASSERT_TRUE(array);
-  EXPECT_EQ(*array, *only);
-  EXPECT_EQ(read_error<VideoSummarySectionOption>(R"({"section":"x","enabled":null})"),
-            "invalid type: null, expected a boolean");
-  EXPECT_EQ(read_error<VideoSummarySectionOption>(R"({"enabled":true})"), "missing field `section`");
 }
 
 TEST(XiaohongshuFavoriteRecords, StoredVideo) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "record_read_outcomes.hpp"
 #include "record_shape.hpp"
 #include "veltra/core/json_reader.hpp"
 #include "veltra/models/favorite_records.hpp"
@@ -16,6 +17,7 @@ namespace {
 
 using core::testing::RecordShape;
 using core::testing::shape_of;
+using core::record_testing::expect_round_trip;
 
 TEST(WireRecordCatalogue, ModelRecordsHaveTheirKeyTables) {
   const std::vector<std::string> entry = {"text: string required", "startMs: i32 required",
@@ -44,14 +46,6 @@ TEST(WireRecordCatalogue, ModelRecordsHaveTheirKeyTables) {
       {shape_of<XiaoyuzhouFavoriteEpisode>(), {"Episode", favourite}},
   };
   for (const auto& [declared, expected] : table) EXPECT_EQ(declared, expected);
-}
-
-template <class T>
-void expect_round_trip(const T& value) {
-  const std::string text = core::write_json(value);
-  core::JsonResult<T> back = core::read_record_from_text<T>(text);
-  ASSERT_TRUE(back.has_value()) << text << ": " << back.error().text();
-  EXPECT_EQ(*back, value) << text;
 }
 
 TEST(WireRecordCatalogue, ModelRecordsRoundTrip) {

@@ -8,6 +8,7 @@
 #include "record_read_expectations.hpp"
 #include "temp_directory.hpp"
 #include "veltra/core/json_reader.hpp"
+#include "veltra/core/sha256_digest.hpp"
 #include "veltra/servers/account_label.hpp"
 #include "veltra/servers/platform_favorite_records.hpp"
 #include "veltra/servers/podcast_session_records.hpp"
@@ -112,9 +113,8 @@ TEST(AccountLabel, LabelFile) {
   EXPECT_EQ(account_label_path(session), dir.path() / "storage" / "douyin" / "session.account.json");
   const std::string session_bytes = R"([{"domain":".d","path":"/","name":"n","value":"v","secure":true,"expires":1}])";
   write_file(session, session_bytes);
-  const std::string digest = session_digest_hex(session_bytes);
+  const std::string digest = core::sha256_hex_digest(session_bytes);
   ASSERT_EQ(digest.size(), 64u);
-  EXPECT_EQ(session_digest_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 
   EXPECT_FALSE(read_account_label(session, session_bytes).has_value());  // no label file
   // A file named account.json is never read.

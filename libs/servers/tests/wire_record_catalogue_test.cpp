@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "record_read_outcomes.hpp"
 #include "record_shape.hpp"
 #include "veltra/core/json_reader.hpp"
 #include "veltra/servers/account_label.hpp"
@@ -17,6 +18,7 @@ namespace {
 
 using core::testing::RecordShape;
 using core::testing::shape_of;
+using core::record_testing::expect_round_trip;
 
 TEST(WireRecordCatalogue, ServerRecordsHaveTheirKeyTables) {
   const std::vector<std::pair<RecordShape, RecordShape>> table = {
@@ -41,14 +43,6 @@ TEST(WireRecordCatalogue, ServerRecordsHaveTheirKeyTables) {
         {"success: bool required", "url: string? optional", "message: string? optional", "error: string? optional"}}},
   };
   for (const auto& [declared, expected] : table) EXPECT_EQ(declared, expected);
-}
-
-template <class T>
-void expect_round_trip(const T& value) {
-  const std::string text = core::write_json(value);
-  core::JsonResult<T> back = core::read_record_from_text<T>(text);
-  ASSERT_TRUE(back.has_value()) << text << ": " << back.error().text();
-  EXPECT_EQ(*back, value) << text;
 }
 
 TEST(WireRecordCatalogue, ServerRecordsRoundTrip) {

@@ -95,9 +95,12 @@ TEST(CorrectionRecords, HotWordsFileEntries) {
   ASSERT_TRUE(entries) << entries.error().text();
   ASSERT_EQ(entries->size(), 3u);
   EXPECT_TRUE(entries->at(0).hot_words.empty());
-  EXPECT_EQ(entries->at(1).hot_words.size(), 1u);
+  EXPECT_EQ(entries->at(1).hot_words, (std::vector<core::DazozoHotword>{{"x"}}));
   EXPECT_EQ(read_error<std::vector<DazozoLanguageHotwords>>(R"([{"hot_words":null}])"),
             "invalid type: null, expected a sequence");
+  // Each hot word is read as a hot-word record.
+  EXPECT_EQ(read_error<std::vector<DazozoLanguageHotwords>>(R"([{"hot_words":[{"text":"x"}]}])"),
+            "missing field `word`");
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ using core::testing::read_ok;
 constexpr const char* kReview =
     R"({"taskId":"12","workspaceId":3,"mediaFilePath":"/w/a.mp4","relativePath":"a.mp4","rows":[],"inputTokens":4294967295,"outputTokens":0})";
 
+// The transcript a pending correction was computed against, as the transcript commands return it.
+constexpr const char* kTranscript =
+    R"({"transcriptId":1,"mediaFileId":2,"status":"done","plainText":"","speakers":[],"segments":[],"subtitleCues":[],"updatedAt":3})";
+
 TEST(CorrectionReviewRecords, Reviews) {
   EXPECT_TRUE(read_ok<CorrectionReview>(kReview).rows.empty());
   EXPECT_EQ(read_ok<CorrectionReview>(kReview).input_tokens, 4294967295u);
@@ -46,11 +50,16 @@ TEST(CorrectionReviewRecords, Reviews) {
 
 TEST(CorrectionReviewRecords, PendingCorrections) {
   const std::string review = kReview;
-  const auto nameless = read_ok<PendingCorrection>(R"({"review":)" + review + R"(,"transcript":{"segments":[]}})");
+  const std::string transcript = kTranscript;
+  const auto nameless = read_ok<PendingCorrection>(R"({"review":)" + review + R"(,"transcript":)" + transcript + "}");
   EXPECT_EQ(nameless.model_name, "");
+  EXPECT_EQ(nameless.transcript.media_file_id, 2);
   expect_reads<PendingCorrection>({
       {R"({"model_name":null,"review":)" + review + R"(,"transcript":{}})", "invalid type: null, expected a string"},
       {R"({"model_name":"m","review":)" + review + "}", "missing field `transcript`"},
+      // The transcript is read as a stored transcript record.
+      {R"({"model_name":"m","review":)" + review + R"(,"transcript":{}})", "missing field `transcriptId`"},
+      {R"({"model_name":"m","review":)" + review + R"(,"transcript":{"segments":[]}})", "missing field `transcriptId`"},
       {R"({"model_name":"m"})", "missing field `review`"},
       // An error inside the review is reported before a later fault of the outer object.
       {R"({"review":{"taskId":1},"extra":})", "invalid type: integer `1`, expected a string"},
@@ -62,7 +71,7 @@ TEST(CorrectionReviewRecords, PendingCorrections) {
   const auto failed = read_pending_correction(R"({"model_name":"m"})");
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().message, "AI correction failed: missing field `review` at line 1 column 18");
-  EXPECT_TRUE(read_pending_correction(R"({"review":)" + review + R"(,"transcript":{}})").has_value());
+  EXPECT_TRUE(read_pending_correction(R"({"review":)" + review + R"(,"transcript":)" + transcript + "}").has_value());
 }
 
 TEST(TranslationReplyRecords, Replies) {

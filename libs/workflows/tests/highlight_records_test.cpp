@@ -61,13 +61,23 @@ TEST(HighlightRecords, MarkingReplyAndCachedSelection) {
       {R"({"frames":[],"highlights":[],"chapter":1,"chapter":2})", "duplicate field `chapter`"},
       {R"({"frames":[]})", "missing field `highlights`"},
       {R"({})", "missing field `frames`"},
+      // Frames and highlights are read as anchors and highlights, which refuse unknown keys.
+      {R"({"frames":[{"sentence_id":1}],"highlights":[]})",
+       "unknown field `sentence_id`, expected one of `s`, `word`, `occurrence`, `description`"},
+      {R"({"frames":[],"highlights":[{"s":0,"e":1}]})", "missing field `t`"},
   };
   for (const Case& c : responses) EXPECT_EQ(read_error<Response>(c.text), c.error) << c.text;
   EXPECT_EQ(read_error<Selection>(R"({"frames":[],"highlights":[],"x":1})"),
             "unknown field `x`, expected `frames` or `highlights`");
   EXPECT_EQ(read_error<Selection>("[[]]"), "invalid length 1, expected struct Selection with 2 elements");
 
-  Selection selection{{nlohmann::json{{"sentence_id", 1}}}, {nlohmann::json{{"start", 0}}}};
+  auto marked = core::read_record_from_text<Response>(
+      R"({"frames":[{"s":1000,"word":"cat","description":"a cat"}],"highlights":[[0,1000,"sentence"]]})");
+  ASSERT_TRUE(marked) << marked.error().text();
+  EXPECT_EQ(marked->frames, (std::vector<Anchor>{{1000, "cat", 0, "a cat"}}));
+  EXPECT_EQ(marked->highlights, (std::vector<Highlight>{{0, 1000, "sentence"}}));
+
+  Selection selection{{{1000, "cat", 2, "a cat"}}, {{0, 1000, "sentence"}}};
   auto again = core::read_record_from_text<Selection>(core::write_json(selection));
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, selection);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "record_read_outcomes.hpp"
 #include "record_shape.hpp"
 #include "veltra/core/json_reader.hpp"
 #include "veltra/workflows/correction_review_records.hpp"
@@ -16,6 +17,7 @@ namespace {
 
 using core::testing::RecordShape;
 using core::testing::shape_of;
+using core::record_testing::expect_round_trip;
 
 TEST(WireRecordCatalogue, WorkflowRecordsHaveTheirKeyTables) {
   const std::vector<std::pair<RecordShape, RecordShape>> table = {
@@ -30,7 +32,7 @@ TEST(WireRecordCatalogue, WorkflowRecordsHaveTheirKeyTables) {
          "inputTokens: u32 required", "outputTokens: u32 required"}}},
       {shape_of<PendingCorrection>(),
        {"PendingCorrection",
-        {"model_name: string defaulted", "review: record CorrectionReview required", "transcript: json required"}}},
+        {"model_name: string defaulted", "review: record CorrectionReview required", "transcript: record StoredTranscriptRecord required"}}},
       {shape_of<TranslationItem>(), {"TranslationItem", {"i: i32 required", "translation: string required"}}},
       {shape_of<TranslationResponse>(), {"TranslationResponse", {"items: list<record TranslationItem> required"}}},
       {shape_of<Highlight>(), {"Highlight", {"s: i32 required", "e: i32 required", "t: string required"}, true}},
@@ -43,18 +45,16 @@ TEST(WireRecordCatalogue, WorkflowRecordsHaveTheirKeyTables) {
   for (const auto& [declared, expected] : table) EXPECT_EQ(declared, expected);
 }
 
-template <class T>
-void expect_round_trip(const T& value) {
-  const std::string text = core::write_json(value);
-  core::JsonResult<T> back = core::read_record_from_text<T>(text);
-  ASSERT_TRUE(back.has_value()) << text << ": " << back.error().text();
-  EXPECT_EQ(*back, value) << text;
-}
-
 TEST(WireRecordCatalogue, WorkflowRecordsRoundTrip) {
   const CorrectionReview review{"12", 3, "/w/a.mp4", "a.mp4", {{"r1", 5, "teh cat", "teh", "the", 0, 3}}, 100, 20};
   expect_round_trip(review);
-  expect_round_trip(PendingCorrection{"gpt", review, core::JsonValue{{"segments", core::JsonValue::array()}}});
+  models::StoredTranscriptRecord transcript;
+  transcript.transcript_id = 1;
+  transcript.status = "done";
+  transcript.speakers = {{1, "Ann"}};
+  transcript.segments = {{5, 0, 1, "Ann", 0, 1500, "teh cat", std::nullopt, {}, {}}};
+  transcript.subtitle_cues = {{0, 0, 1500, "teh cat"}};
+  expect_round_trip(PendingCorrection{"gpt", review, transcript});
   expect_round_trip(TranslationResponse{{{1, "bonjour"}, {2, ""}}});
   expect_round_trip(Highlight{1000, 2000, "sentence"});
   expect_round_trip(Anchor{1000, "cat", 2, "a cat"});

@@ -27,7 +27,8 @@ TEST(WorkflowsWireRecords, EveryRecordWithKeyOrderAndKinds) {
             (std::vector<std::string>{
                 "Submission reject-unknown strict: url: string required; action: string required; "
                 "transcription: string required; requestId: string? optional",
-                "DesktopSubmissionOptions reject-unknown strict: remoteTranscription: json optional; summary: json optional",
+                "DesktopSubmissionOptions reject-unknown strict: remoteTranscription: record RemoteTranscriptionOptions? "
+                "optional; summary: record VideoSummaryOptions? optional",
                 "AiDuplicateSegmentInput strict: text: string required; startMs: i32? optional; endMs: i32? optional",
                 "IdentifyDuplicateSegmentsRequest strict: segments: list<record AiDuplicateSegmentInput> required; "
                 "endpoint: string required; apiKey: string required; model: string required; "
@@ -42,7 +43,11 @@ TEST(WorkflowsWireRecords, EveryRecordWithKeyOrderAndKinds) {
 TEST(WorkflowsWireRecords, RoundTrips) {
   expect_round_trip(Submission{"https://b23.tv/x", "download", "auto", "req-1"});
   expect_round_trip(Submission{"u", "summarize", "remote", std::nullopt});
-  expect_round_trip(DesktopSubmissionOptions{core::JsonValue{{"language", "zh"}}, nullptr});
+  core::RemoteTranscriptionOptions remote;
+  remote.language = "zh";
+  remote.end_time = 90.5;
+  expect_round_trip(DesktopSubmissionOptions{remote, std::nullopt});
+  expect_round_trip(DesktopSubmissionOptions{std::nullopt, core::default_summary_task_options()});
   expect_round_trip(IdentifyDuplicateSegmentsRequest{{{"a", 0, 10}, {"b", std::nullopt, std::nullopt}},
                                                      "https://api/x", "k", "m", "t", "ai_detect_duplicate", true, false,
                                                      4000, 3, "zh-CN"});
@@ -66,10 +71,15 @@ TEST(WorkflowsWireRecords, Submission) {
       {R"({})", ok, ok},
       {R"({"summary":{}})", ok, ok},
       {R"({"summary":{},"favorite":true})", "unknown field `favorite`, expected `remoteTranscription` or `summary`", ""},
+      // The options are read as their records: the remote options have four required keys.
+      {R"({"remoteTranscription":{}})", "missing field `language`", "missing field `language` at line 1 column 25"},
+      {R"({"remoteTranscription":{"language":"zh","maxLineLength":20,"hotwordsEnabled":true,"recognizeSpeakers":false}})",
+       ok, ok},
+      {R"({"summary":{"selections":[{"enabled":true}]}})", "missing field `section`", ""},
   });
   const auto none = read_value_or_fail<DesktopSubmissionOptions>("{}");
-  EXPECT_TRUE(none.remote_transcription.is_null());
-  EXPECT_TRUE(none.summary.is_null());
+  EXPECT_FALSE(none.remote_transcription);
+  EXPECT_FALSE(none.summary);
 }
 
 TEST(WorkflowsWireRecords, SubmissionCheck) {

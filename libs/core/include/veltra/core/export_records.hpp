@@ -1,6 +1,7 @@
 // Requests of the export commands and tasks: one media file exported as a single output from a list of
 // time stretches (`ExportMediaRequest`), as a timeline for a video editor (`ExportTimelineRequest`), or
-// as clips of chosen shots (`ExportShotsRequest`), and the time texts of a stretch.
+// as clips of chosen shots (`ExportShotsRequest`, one `ExportShotInput` per shot), and the time texts of
+// a stretch. The export tasks keep these requests in their parameters.
 //
 // Invariants: camelCase keys matched exactly, unknown keys skipped; every request is read the same from
 // a command argument (parsed value) and from task parameters (JSON text). The readers check only JSON
@@ -74,13 +75,26 @@ constexpr auto describe_type(std::type_identity<ExportTimelineRequest>) {
               required_field("format", &R::format));
 }
 
+// One shot of a media file to export as a clip, by index and time range in milliseconds.
+struct ExportShotInput {
+  std::int32_t shot_index = 0;
+  std::int32_t start_ms = 0;
+  std::int32_t end_ms = 0;
+  bool operator==(const ExportShotInput&) const = default;
+};
+constexpr auto describe_type(std::type_identity<ExportShotInput>) {
+  return record<ExportShotInput>("ExportShotInput")
+      .fields(required_field("shotIndex", &ExportShotInput::shot_index),
+              required_field("startMs", &ExportShotInput::start_ms), required_field("endMs", &ExportShotInput::end_ms));
+}
+
 // Shots of one media file exported as clips into a directory, separately or merged.
 struct ExportShotsRequest {
   std::string media_file_path;
   std::string output_directory;
   std::string file_name;
   bool merge_shots = false;
-  std::vector<JsonValue> shots;  // typed as ExportShotInput once merged
+  std::vector<ExportShotInput> shots;
   bool operator==(const ExportShotsRequest&) const = default;
 };
 constexpr auto describe_type(std::type_identity<ExportShotsRequest>) {

@@ -2,7 +2,7 @@
 // (`parameters_json` of `task_executions`, camelCase keys), which the kind's handler reads when the
 // task runs and the task queue reads where it inspects a task (before a retry, for example). Also the
 // media processing request, which is both a command argument and the parameters of a
-// `media_processing` task, and one shot of a shot export request.
+// `media_processing` task. The export tasks hold their export requests (export_records.hpp).
 //
 // Invariants: `workspaceId` (signed 32-bit) is required in every parameter record; unknown keys are
 // skipped, so keys merged in later (such as `_cliConfig`) and any key order or spacing do not disturb
@@ -16,13 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "veltra/core/export_records.hpp"
 #include "veltra/core/record.hpp"
 #include "veltra/core/remote_transcription_options.hpp"
 #include "veltra/core/video_summary_options.hpp"
 
 namespace veltra::core {
 
-// --- Media processing request and shot export input ---------------------------------------------------
+// --- Media processing request ---------------------------------------------------------------
 
 // One media file of a workspace to process by a list of named operations.
 struct MediaProcessingRequest {
@@ -51,19 +52,6 @@ constexpr auto describe_type(std::type_identity<MediaProcessingRequest>) {
               optional_field("targetLanguage", &MediaProcessingRequest::target_language),
               optional_field("language", &MediaProcessingRequest::language),
               defaulted_field("_cliConfig", &MediaProcessingRequest::cli_config));
-}
-
-// One shot of a media file to export as a clip, by index and time range in milliseconds.
-struct ExportShotInput {
-  std::int32_t shot_index = 0;
-  std::int32_t start_ms = 0;
-  std::int32_t end_ms = 0;
-  bool operator==(const ExportShotInput&) const = default;
-};
-constexpr auto describe_type(std::type_identity<ExportShotInput>) {
-  return record<ExportShotInput>("ExportShotInput")
-      .fields(required_field("shotIndex", &ExportShotInput::shot_index),
-              required_field("startMs", &ExportShotInput::start_ms), required_field("endMs", &ExportShotInput::end_ms));
 }
 
 // --- Task parameters ----------------------------------------------------------------------------------
@@ -283,7 +271,7 @@ constexpr auto describe_type(std::type_identity<VideoDownloadTaskParameters>) {
 
 struct MultipleClipExportTaskParameters {
   std::int32_t workspace_id = 0;
-  JsonValue request;  // typed as ExportShotsRequest once merged
+  ExportShotsRequest request;
   bool operator==(const MultipleClipExportTaskParameters&) const = default;
 };
 constexpr auto describe_type(std::type_identity<MultipleClipExportTaskParameters>) {
@@ -294,7 +282,7 @@ constexpr auto describe_type(std::type_identity<MultipleClipExportTaskParameters
 
 struct TranscriptSelectionExportTaskParameters {
   std::int32_t workspace_id = 0;
-  JsonValue request;  // typed as ExportMediaRequest once merged
+  ExportMediaRequest request;
   bool operator==(const TranscriptSelectionExportTaskParameters&) const = default;
 };
 constexpr auto describe_type(std::type_identity<TranscriptSelectionExportTaskParameters>) {

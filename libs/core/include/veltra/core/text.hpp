@@ -1,8 +1,10 @@
 // Small text functions shared by the transcription paths: clean-up of recognised Chinese speech and
-// the "blank means absent" rule for optional request texts.
+// the "blank means absent" rule for optional request texts; and the ASCII trims of machine texts (time
+// texts, model replies) whose readers treat only ASCII white space as blank.
 //
 // All functions are pure: they take texts, return new texts, never fail and keep no state. Texts are
-// UTF-8 and positions run over Unicode scalar values, not bytes. "White space" is Unicode White_Space.
+// UTF-8 and positions run over Unicode scalar values, not bytes. "White space" is Unicode White_Space,
+// except in the ASCII trims.
 #pragma once
 
 #include <optional>
@@ -29,5 +31,15 @@ bool is_cn_digit_boundary(std::optional<char32_t> c);
 
 // `text` unchanged (not trimmed), or none when it is none or holds only white space.
 std::optional<std::string> optional_nonempty_text(std::optional<std::string> text);
+
+// `text` without its leading ASCII white space (space, tab, line feed, vertical tab, form feed,
+// carriage return); a view into `text`. Other white space (U+00A0, U+3000, ...) stays.
+std::string_view trim_ascii_space_start(std::string_view text);
+
+// `text` without its trailing ASCII white space; a view into `text`.
+std::string_view trim_ascii_space_end(std::string_view text);
+
+// `text` without its leading and trailing ASCII white space; a view into `text`.
+std::string_view trim_ascii_space(std::string_view text);
 
 }  // namespace veltra::core

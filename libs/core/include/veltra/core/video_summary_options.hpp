@@ -7,15 +7,32 @@
 // summary task's parameters hold it.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "veltra/core/record.hpp"
 
 namespace veltra::core {
 
+// One section choice from the summary dialog: whether it is generated and its prompt override.
+struct VideoSummarySectionOption {
+  std::string section;
+  bool enabled = true;
+  std::optional<std::string> prompt;
+  bool operator==(const VideoSummarySectionOption&) const = default;
+};
+constexpr auto describe_type(std::type_identity<VideoSummarySectionOption>) {
+  using R = VideoSummarySectionOption;
+  return record<R>("VideoSummarySectionOption")
+      .fields(required_field("section", &R::section), defaulted_field("enabled", &R::enabled),
+              defaulted_field("prompt", &R::prompt))
+      .doc("One section choice from the summary dialog: whether it is generated and its prompt override.");
+}
+
+// The per-video summary configuration: its section choices, in order.
 struct VideoSummaryOptions {
-  // Each element is one section option (`section`, `enabled`, `prompt`).
-  std::vector<JsonValue> selections;  // typed as VideoSummarySectionOption once merged
+  std::vector<VideoSummarySectionOption> selections;
   bool operator==(const VideoSummaryOptions&) const = default;
 };
 constexpr auto describe_type(std::type_identity<VideoSummaryOptions>) {

@@ -17,6 +17,7 @@
 
 #include "veltra/core/json_reader.hpp"
 #include "veltra/core/record.hpp"
+#include "veltra/models/stored_transcript_elements.hpp"
 
 namespace veltra::models {
 
@@ -48,7 +49,7 @@ struct StoredTranscriptSegment {
   std::int32_t start_ms = 0;
   std::int32_t end_ms = 0;
   std::string text;
-  std::optional<std::vector<core::JsonValue>> words;  // typed as StoredTranscriptWord once merged
+  std::optional<std::vector<StoredTranscriptWord>> words;
   std::vector<TranscriptTextRangeRecord> deleted_ranges;
   std::vector<TranscriptTextRangeRecord> highlighted_ranges;
   bool operator==(const StoredTranscriptSegment&) const = default;
@@ -72,9 +73,9 @@ struct StoredTranscriptRecord {
   std::optional<std::string> language;
   std::string status;
   std::string plain_text;
-  std::vector<core::JsonValue> speakers;  // typed as StoredSpeakerRecord once merged
+  std::vector<StoredSpeakerRecord> speakers;
   std::vector<StoredTranscriptSegment> segments;
-  std::vector<core::JsonValue> subtitle_cues;  // typed as StoredSubtitleCue once merged
+  std::vector<StoredSubtitleCue> subtitle_cues;
   std::int32_t updated_at = 0;
   bool operator==(const StoredTranscriptRecord&) const = default;
 };

@@ -1,6 +1,6 @@
 // The structured AI note of a video (`VideoSummary`) and its part records, the conclusions and
 // corrections that a stored note keeps as JSON arrays (`conclusions_json`, `corrections_json` of
-// `video_note_visual_details`), and one section choice of the summary dialog.
+// `video_note_visual_details`).
 //
 // Invariants: keys are camelCase and matched exactly, unknown keys skipped; times are signed 32-bit
 // milliseconds from the start of the media; the readers check only JSON forms (ranges, order and
@@ -16,6 +16,7 @@
 
 #include "veltra/core/json_reader.hpp"
 #include "veltra/core/record.hpp"
+#include "veltra/models/video_note_records.hpp"
 
 namespace veltra::models {
 
@@ -119,15 +120,15 @@ struct VideoSummary {
   std::string article;
   std::string overview;
   std::vector<SummaryChapter> chapters;
-  std::vector<core::JsonValue> quotes;  // typed as SummaryQuote once merged
+  std::vector<SummaryQuote> quotes;
   std::vector<SummaryConclusion> conclusions;
-  std::vector<core::JsonValue> questions;  // typed as SummaryItem once merged
+  std::vector<SummaryItem> questions;
   std::vector<SummaryTerm> terms;
-  std::vector<core::JsonValue> stats;        // typed as SummaryItem once merged
-  std::vector<core::JsonValue> steps;        // typed as SummaryItem once merged
-  std::vector<core::JsonValue> comparisons;  // typed as SummaryItem once merged
-  std::vector<core::JsonValue> risks;        // typed as SummaryItem once merged
-  std::vector<core::JsonValue> resources;    // typed as SummaryResource once merged
+  std::vector<SummaryItem> stats;
+  std::vector<SummaryItem> steps;
+  std::vector<SummaryItem> comparisons;
+  std::vector<SummaryItem> risks;
+  std::vector<SummaryResource> resources;
   std::vector<SummarySelectedFrame> selected_frames;
   std::vector<SummaryCorrection> corrections;
   bool operator==(const VideoSummary&) const = default;
@@ -144,22 +145,6 @@ constexpr auto describe_type(std::type_identity<VideoSummary>) {
               defaulted_field("comparisons", &R::comparisons), defaulted_field("risks", &R::risks),
               defaulted_field("resources", &R::resources), defaulted_field("selectedFrames", &R::selected_frames),
               defaulted_field("corrections", &R::corrections));
-}
-
-// One section choice from the summary dialog: whether it is generated and its prompt override.
-struct VideoSummarySectionOption {
-  std::string section;
-  bool enabled = true;
-  std::optional<std::string> prompt;
-  bool operator==(const VideoSummarySectionOption&) const = default;
-};
-constexpr auto describe_type(std::type_identity<VideoSummarySectionOption>) {
-  using namespace veltra::core;
-  using R = VideoSummarySectionOption;
-  return record<R>("VideoSummarySectionOption")
-      .fields(required_field("section", &R::section), defaulted_field("enabled", &R::enabled),
-              defaulted_field("prompt", &R::prompt))
-      .doc("One section choice from the summary dialog: whether it is generated and its prompt override.");
 }
 
 // A note's conclusions from `conclusions_json`; an error carries the reader's text.

@@ -3,7 +3,7 @@
 // of the session file it was written for.
 //
 // Invariants: the label counts only while its `session_hash` equals the lower-case hexadecimal digest of
-// the session file's current bytes, so any change of the session voids it; a label file larger than
+// the session file's current bytes (`core::sha256_hex_digest`), so any change of the session voids it; a label file larger than
 // 2048 bytes, missing or unreadable means no label and no error. A file named `account.json` is never
 // read.
 #pragma once
@@ -34,9 +34,6 @@ inline constexpr std::size_t kAccountLabelMaxBytes = 2048;
 // The label file of a session file: its path with the extension replaced by `account.json`
 // (`.../session.json` gives `.../session.account.json`).
 std::filesystem::path account_label_path(const std::filesystem::path& session_path);
-
-// The SHA-256 digest of `bytes` as 64 lower-case hexadecimal digits.
-std::string session_digest_hex(std::string_view bytes);
 
 // The label of the session whose file is `session_path` and whose bytes, as just read, are
 // `session_bytes`; none when the label file is missing, larger than 2048 bytes, unreadable, or written

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "veltra/core/dazozo_hotword.hpp"
 #include "veltra/core/json_reader.hpp"
 #include "veltra/core/record.hpp"
 
@@ -55,7 +56,7 @@ core::JsonResult<ManuscriptChanges> read_manuscript_changes(std::string_view rep
 
 // One entry of the DazOzo hot-words file `hot_words.json`.
 struct DazozoLanguageHotwords {
-  std::vector<core::JsonValue> hot_words;  // typed as DazozoHotword once merged
+  std::vector<core::DazozoHotword> hot_words;
   bool operator==(const DazozoLanguageHotwords&) const = default;
 };
 constexpr auto describe_type(std::type_identity<DazozoLanguageHotwords>) {

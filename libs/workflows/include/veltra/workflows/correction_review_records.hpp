@@ -14,6 +14,7 @@
 
 #include "veltra/core/record.hpp"
 #include "veltra/core/result.hpp"
+#include "veltra/models/stored_transcript_records.hpp"
 
 namespace veltra::workflows {
 
@@ -61,7 +62,7 @@ constexpr auto describe_type(std::type_identity<CorrectionReview>) {
 struct PendingCorrection {
   std::string model_name;
   CorrectionReview review;
-  core::JsonValue transcript;  // typed as StoredTranscriptRecord once merged
+  models::StoredTranscriptRecord transcript;
   bool operator==(const PendingCorrection&) const = default;
 };
 constexpr auto describe_type(std::type_identity<PendingCorrection>) {

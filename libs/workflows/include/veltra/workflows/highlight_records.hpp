@@ -15,6 +15,7 @@
 
 #include "veltra/core/json_reader.hpp"
 #include "veltra/core/record.hpp"
+#include "veltra/workflows/marking_reply_records.hpp"
 
 namespace veltra::workflows {
 
@@ -66,8 +67,8 @@ constexpr auto describe_type(std::type_identity<Parameters>) {
 // The marking model's reply for one chapter. `chapter` and `segments` are accepted with any content and
 // kept as given; absent, null or left off the end of the array form, they are null.
 struct Response {
-  std::vector<core::JsonValue> frames;      // typed as Anchor once merged
-  std::vector<core::JsonValue> highlights;  // typed as Highlight once merged
+  std::vector<Anchor> frames;
+  std::vector<Highlight> highlights;
   core::JsonValue chapter;
   core::JsonValue segments;
   bool operator==(const Response&) const = default;
@@ -82,8 +83,8 @@ constexpr auto describe_type(std::type_identity<Response>) {
 
 // The checked marking of a chapter, kept in `selection_json` of `ai_marking_selection_cache`.
 struct Selection {
-  std::vector<core::JsonValue> frames;      // typed as Anchor once merged
-  std::vector<core::JsonValue> highlights;  // typed as Highlight once merged
+  std::vector<Anchor> frames;
+  std::vector<Highlight> highlights;
   bool operator==(const Selection&) const = default;
 };
 constexpr auto describe_type(std::type_identity<Selection>) {

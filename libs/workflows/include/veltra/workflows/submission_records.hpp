@@ -12,7 +12,9 @@
 #include <string>
 
 #include "veltra/core/record.hpp"
+#include "veltra/core/remote_transcription_options.hpp"
 #include "veltra/core/result.hpp"
+#include "veltra/core/video_summary_options.hpp"
 
 namespace veltra::workflows {
 
@@ -37,10 +39,8 @@ constexpr auto describe_type(std::type_identity<Submission>) {
 
 // The desktop front end's processing options of a submission.
 struct DesktopSubmissionOptions {
-  // typed as RemoteTranscriptionOptions once merged
-  core::JsonValue remote_transcription;  // null when absent
-  // typed as VideoSummaryOptions once merged
-  core::JsonValue summary;  // null when absent
+  std::optional<core::RemoteTranscriptionOptions> remote_transcription;
+  std::optional<core::VideoSummaryOptions> summary;
   bool operator==(const DesktopSubmissionOptions&) const = default;
 };
 constexpr auto describe_type(std::type_identity<DesktopSubmissionOptions>) {
