@@ -7,10 +7,9 @@
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include "veltra/core/task_config.hpp"
+#include "veltra/core/unicode.hpp"
 #include "veltra/embedded/veltra_core.hpp"
 
 namespace veltra::core {
@@ -26,44 +25,6 @@ constexpr std::string_view kLanguageConfigKey = "ui.language.current";
 std::atomic<Language> process_language{Language::en};
 
 std::string_view language_code(Language language) { return language == Language::zh ? "zh" : "en"; }
-
-bool is_white_space(UChar32 c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
-
-// ICU's UTF-8 macros narrow ints to bytes internally, which -Wconversion reports.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wconversion"
-// The code point starting at `i` (negative for invalid UTF-8); advances `i`.
-UChar32 next_code_point(const char* s, int32_t& i, int32_t length) {
-  UChar32 c;
-  U8_NEXT(s, i, length, c);
-  return c;
-}
-// The code point ending at `i`, not before `start` (negative for invalid UTF-8); moves `i` back.
-UChar32 previous_code_point(const char* s, int32_t start, int32_t& i) {
-  UChar32 c;
-  U8_PREV(s, start, i, c);
-  return c;
-}
-#pragma GCC diagnostic pop
-
-// `text` without leading and trailing Unicode White_Space. Invalid UTF-8 counts as non-space.
-std::string_view trim_white_space(std::string_view text) {
-  const char* s = text.data();
-  const auto length = static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
-  int32_t begin = 0;
-  while (begin < length) {
-    int32_t next = begin;
-    if (!is_white_space(next_code_point(s, next, length))) break;
-    begin = next;
-  }
-  int32_t end = length;
-  while (end > begin) {
-    int32_t previous = end;
-    if (!is_white_space(previous_code_point(s, begin, previous))) break;
-    end = previous;
-  }
-  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
-}
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

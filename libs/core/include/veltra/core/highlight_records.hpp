@@ -24,6 +24,7 @@ struct HighlightScores {
   double standalone = 0;
   double shareability = 0;
   double overall = 0;
+  bool operator==(const HighlightScores&) const = default;
 };
 
 struct HighlightLabelScore {
@@ -53,12 +54,13 @@ struct LlmHighlight {
 };
 
 constexpr auto describe_type(std::type_identity<HighlightScores>) {
-  return record<HighlightScores>("HighlightScores")
-      .fields(required_field("content", &HighlightScores::content), required_field("emotion", &HighlightScores::emotion),
-              required_field("audio", &HighlightScores::audio),
-              required_field("standalone", &HighlightScores::standalone),
-              required_field("shareability", &HighlightScores::shareability),
-              required_field("overall", &HighlightScores::overall));
+  // Every score defaults to 0 when reading: a reply may leave any of them out, and the array form may
+  // stop after any element. The writer always writes all six.
+  using R = HighlightScores;
+  return record<R>("HighlightScores")
+      .fields(defaulted_field("content", &R::content), defaulted_field("emotion", &R::emotion),
+              defaulted_field("audio", &R::audio), defaulted_field("standalone", &R::standalone),
+              defaulted_field("shareability", &R::shareability), defaulted_field("overall", &R::overall));
 }
 
 constexpr auto describe_type(std::type_identity<HighlightLabelScore>) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "veltra/core/highlight_records.hpp"
 #include "veltra/core/json_reader.hpp"
 #include "veltra/core/record.hpp"
 #include "veltra/workflows/marking_reply_records.hpp"
@@ -94,24 +95,7 @@ constexpr auto describe_type(std::type_identity<Selection>) {
       .reject_unknown_keys();
 }
 
-// The six scores (0 to 100 as asked, not enforced) of one highlight candidate.
-struct HighlightScores {
-  double content = 0.0;
-  double emotion = 0.0;
-  double audio = 0.0;
-  double standalone = 0.0;
-  double shareability = 0.0;
-  double overall = 0.0;
-  bool operator==(const HighlightScores&) const = default;
-};
-constexpr auto describe_type(std::type_identity<HighlightScores>) {
-  using namespace veltra::core;
-  using R = HighlightScores;
-  return record<R>("HighlightScores")
-      .fields(defaulted_field("content", &R::content), defaulted_field("emotion", &R::emotion),
-              defaulted_field("audio", &R::audio), defaulted_field("standalone", &R::standalone),
-              defaulted_field("shareability", &R::shareability), defaulted_field("overall", &R::overall));
-}
+using core::HighlightScores;
 
 // One highlight that the highlight model proposes, from one transcript segment to another.
 struct LlmHighlight {
