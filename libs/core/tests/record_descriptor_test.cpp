@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "json_test_records.hpp"
+#include "record_shape.hpp"
 #include "veltra/core/record.hpp"
 
 namespace veltra::core {
@@ -13,37 +14,8 @@ namespace {
 
 using namespace test_records;
 
-// A compact rendering of a type, as a registry generator would walk it.
-std::string render(const TypeInfo& t) {
-  switch (t.kind) {
-    case ValueKind::string: return "string";
-    case ValueKind::boolean: return "bool";
-    case ValueKind::integer:
-    case ValueKind::floating: return std::string(t.number_name);
-    case ValueKind::list: return "list<" + render(t.element()) + ">";
-    case ValueKind::map: return "map<" + render(t.element()) + ">";
-    case ValueKind::optional: return render(t.element()) + "?";
-    case ValueKind::record: return "record " + std::string(t.record().name);
-    case ValueKind::enumeration: return "enum " + std::string(t.enumeration().name);
-    case ValueKind::tagged_union: return "union " + std::string(t.tagged_union().name);
-    case ValueKind::json_value: return "json";
-  }
-  return "?";
-}
-
-std::vector<std::string> render_fields(const RecordDescriptor& d) {
-  std::vector<std::string> out;
-  for (const FieldDescriptor& f : d.fields) {
-    std::string line = std::string(f.key) + ": " + render(f.type());
-    line += f.presence == Presence::required ? " required" : f.presence == Presence::optional ? " optional" : " defaulted";
-    for (std::string_view alias : f.aliases()) line += " alias " + std::string(alias);
-    if (!f.number_name.empty()) line += " as " + std::string(f.number_name);
-    if (f.write_rule == WriteRule::omit_if_absent) line += " omit-if-absent";
-    if (f.write_rule == WriteRule::omit_if_empty) line += " omit-if-empty";
-    out.push_back(line);
-  }
-  return out;
-}
+using testing::render_fields;
+using testing::render_type;
 
 TEST(RecordDescriptor, ExposesFieldsInDeclarationOrder) {
   const RecordDescriptor& words = record_descriptor<WordTimestamp>();
@@ -91,7 +63,7 @@ TEST(RecordDescriptor, EnumerationsAndUnions) {
   EXPECT_EQ(analytics.tagging, UnionTagging::adjacent);
   EXPECT_EQ(analytics.content_key, "properties");
   EXPECT_EQ(analytics.variants[0].type, nullptr);  // a variant without content
-  EXPECT_EQ(render(JsonCodec<AnalyticsEvent>::type_info()), "union FrontendAnalyticsEvent");
+  EXPECT_EQ(render_type(JsonCodec<AnalyticsEvent>::type_info()), "union FrontendAnalyticsEvent");
 }
 
 }  // namespace

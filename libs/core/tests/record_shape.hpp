@@ -36,7 +36,8 @@ inline std::vector<std::string> render_fields(const RecordDescriptor& d) {
     line += f.presence == Presence::required ? " required" : f.presence == Presence::optional ? " optional" : " defaulted";
     for (std::string_view alias : f.aliases()) line += " alias " + std::string(alias);
     if (!f.number_name.empty()) line += " as " + std::string(f.number_name);
-    if (f.write_rule != WriteRule::always) line += " omitted-when-absent";
+    if (f.write_rule == WriteRule::omit_if_absent) line += " omit-if-absent";
+    if (f.write_rule == WriteRule::omit_if_empty) line += " omit-if-empty";
     out.push_back(line);
   }
   return out;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "record_compact_form.hpp"
 #include "veltra/core/record.hpp"
 #include "veltra/models/stored_transcript_records.hpp"
 #include "veltra/models/transcript_document.hpp"
@@ -16,46 +17,9 @@
 namespace veltra::models {
 namespace {
 
-using core::FieldDescriptor;
-using core::Presence;
 using core::RecordDescriptor;
-using core::TypeInfo;
-using core::ValueKind;
 
-std::string render(const TypeInfo& t) {
-  switch (t.kind) {
-    case ValueKind::string: return "string";
-    case ValueKind::boolean: return "bool";
-    case ValueKind::integer:
-    case ValueKind::floating: return std::string(t.number_name);
-    case ValueKind::list: return "[" + render(t.element()) + "]";
-    case ValueKind::map: return "map<" + render(t.element()) + ">";
-    case ValueKind::optional: return render(t.element()) + "?";
-    case ValueKind::record: return std::string(t.record().name);
-    case ValueKind::enumeration: return "enum " + std::string(t.enumeration().name);
-    case ValueKind::tagged_union: return "union " + std::string(t.tagged_union().name);
-    case ValueKind::json_value: return "json";
-  }
-  return "?";
-}
-
-// "Name{key:type!, key:type?, key:type=}" with ! required, ? optional, = defaulted; "|alias" after the
-// key; "reject" after the name when unknown keys are refused.
-std::string render(const RecordDescriptor& d) {
-  std::string out(d.name);
-  if (d.unknown_keys == core::UnknownKeys::reject) out += " reject";
-  out += "{";
-  bool first = true;
-  for (const FieldDescriptor& f : d.fields) {
-    if (!first) out += ", ";
-    first = false;
-    out += f.key;
-    for (std::string_view alias : f.aliases()) out += "|" + std::string(alias);
-    out += ":" + (f.number_name.empty() ? render(f.type()) : std::string(f.number_name));
-    out += f.presence == Presence::required ? "!" : f.presence == Presence::optional ? "?" : "=";
-  }
-  return out + "}";
-}
+using core::testing::compact_form;
 
 struct Expected {
   const RecordDescriptor& descriptor;
@@ -92,7 +56,7 @@ TEST(ModelsRecordCatalogue, EveryRecordHasItsWireShape) {
       {core::record_descriptor<XiaohongshuVideo>(), "Video{videoId:string!, title:string!, owner:string!, url:string!, cover:string!, duration:u32!, favoritedAt:f64??, available:bool!}"},
       {core::record_descriptor<WorkspaceSpeakerVoiceProfileMetadata>(), "WorkspaceSpeakerVoiceProfileMetadata{speakerModel:string!, sampleAudioPath:string!, profilePath:string??}"},
   };
-  for (const Expected& e : table) EXPECT_EQ(render(e.descriptor), e.shape);
+  for (const Expected& e : table) EXPECT_EQ(compact_form(e.descriptor), e.shape);
 
   const core::UnionDescriptor& event = core::union_descriptor<CrispAsrWorkerEvent>();
   EXPECT_EQ(event.name, "CrispAsrWorkerEvent");

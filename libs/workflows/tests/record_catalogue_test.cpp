@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "record_compact_form.hpp"
 #include "veltra/core/record.hpp"
 #include "veltra/workflows/correction_records.hpp"
 #include "veltra/workflows/highlight_records.hpp"
@@ -13,45 +14,9 @@
 namespace veltra::workflows {
 namespace {
 
-using core::FieldDescriptor;
-using core::Presence;
 using core::RecordDescriptor;
-using core::TypeInfo;
-using core::ValueKind;
 
-std::string render(const TypeInfo& t) {
-  switch (t.kind) {
-    case ValueKind::string: return "string";
-    case ValueKind::boolean: return "bool";
-    case ValueKind::integer:
-    case ValueKind::floating: return std::string(t.number_name);
-    case ValueKind::list: return "[" + render(t.element()) + "]";
-    case ValueKind::map: return "map<" + render(t.element()) + ">";
-    case ValueKind::optional: return render(t.element()) + "?";
-    case ValueKind::record: return std::string(t.record().name);
-    case ValueKind::enumeration: return "enum " + std::string(t.enumeration().name);
-    case ValueKind::tagged_union: return "union " + std::string(t.tagged_union().name);
-    case ValueKind::json_value: return "json";
-  }
-  return "?";
-}
-
-// "Name{key:type!, ...}": ! required, ? optional, = defaulted; "|alias"; "reject" when unknown keys fail.
-std::string render(const RecordDescriptor& d) {
-  std::string out(d.name);
-  if (d.unknown_keys == core::UnknownKeys::reject) out += " reject";
-  out += "{";
-  bool first = true;
-  for (const FieldDescriptor& f : d.fields) {
-    if (!first) out += ", ";
-    first = false;
-    out += f.key;
-    for (std::string_view alias : f.aliases()) out += "|" + std::string(alias);
-    out += ":" + (f.number_name.empty() ? render(f.type()) : std::string(f.number_name));
-    out += f.presence == Presence::required ? "!" : f.presence == Presence::optional ? "?" : "=";
-  }
-  return out + "}";
-}
+using core::testing::compact_form;
 
 TEST(WorkflowsRecordCatalogue, EveryRecordHasItsWireShape) {
   struct Expected {
@@ -77,7 +42,7 @@ TEST(WorkflowsRecordCatalogue, EveryRecordHasItsWireShape) {
       {core::record_descriptor<LlmHighlight>(), "LlmHighlight{start_segment_id:i64!, end_segment_id:i64!, start:f64=, end:f64=, type:string=, title:string=, reason:string=, scores:HighlightScores=}"},
       {core::record_descriptor<LlmHighlightResponse>(), "LlmHighlightResponse{highlights:[LlmHighlight]=}"},
   };
-  for (const Expected& e : table) EXPECT_EQ(render(e.descriptor), e.shape);
+  for (const Expected& e : table) EXPECT_EQ(compact_form(e.descriptor), e.shape);
 }
 
 }  // namespace
