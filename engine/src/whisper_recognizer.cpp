@@ -1,0 +1,226 @@
+// Speech recognition with whisper.cpp (see whisper_recognizer.hpp).
+#include "whisper_recognizer.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+
+#include <ggml.h>
+#include <whisper.h>
+
+#include "engine_error.hpp"
+
+namespace tessary {
+namespace {
+
+// While set, the library's informational lines (its timing summary) reach standard error too.
+std::atomic<bool> forward_info_lines{false};
+std::atomic<int> last_log_level{GGML_LOG_LEVEL_NONE};
+
+void filter_library_log(ggml_log_level level, const char* text, void* /*user_data*/) {
+  int effective = level;
+  if (level == GGML_LOG_LEVEL_CONT) {
+    effective = last_log_level.load();
+  } else {
+    last_log_level.store(level);
+  }
+  if (effective >= GGML_LOG_LEVEL_WARN || (forward_info_lines.load() && effective == GGML_LOG_LEVEL_INFO)) {
+    std::fputs(text, stderr);
+  }
+}
+
+void print_timings(whisper_context* context) {
+  forward_info_lines.store(true);
+  whisper_print_timings(context);
+  forward_info_lines.store(false);
+  std::fflush(stderr);
+}
+
+void bias_hotword_logits(whisper_context* /*context*/, whisper_state* /*state*/,
+                         const whisper_token_data* /*tokens*/, int /*n_tokens*/, float* logits,
+                         void* user_data) {
+  const auto* recognizer = static_cast<const std::pair<const std::vector<int>*, float>*>(user_data);
+  for (const int token : *recognizer->first) {
+    if (std::isfinite(logits[token])) {
+      logits[token] += recognizer->second;
+    }
+  }
+}
+
+std::vector<std::string> split_hotwords(const std::string& text) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(',', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    std::string word = text.substr(start, end - start);
+    const auto first = word.find_first_not_of(" \t\r\n");
+    const auto last = word.find_last_not_of(" \t\r\n");
+    if (first != std::string::npos) {
+      words.push_back(word.substr(first, last - first + 1));
+    }
+    start = end + 1;
+  }
+  return words;
+}
+
+// One word of a segment, built from the consecutive text tokens that make it up.
+struct WordBuilder {
+  std::string text;
+  std::int64_t t0 = 0;
+  std::int64_t t1 = 0;
+  double probability_sum = 0.0;
+  int tokens = 0;
+
+  nlohmann::json to_json() const {
+    const auto mean = static_cast<float>(probability_sum / tokens);
+    return {{"p", mean}, {"t0", t0}, {"t1", t1}, {"text", text}};
+  }
+};
+
+}  // namespace
+
+void install_library_log_filter() { whisper_log_set(filter_library_log, nullptr); }
+
+std::unique_ptr<WhisperRecognizer> WhisperRecognizer::open(const std::filesystem::path& path,
+                                                           const RecognizerOptions& options) {
+  whisper_context_params params = whisper_context_default_params();
+  params.use_gpu = options.use_gpu;
+  params.flash_attn = options.flash_attn != 0;
+  whisper_context* context = whisper_init_from_file_with_params(path.c_str(), params);
+  if (context == nullptr) {
+    return nullptr;
+  }
+  return std::unique_ptr<WhisperRecognizer>(new WhisperRecognizer(context, options.threads));
+}
+
+WhisperRecognizer::WhisperRecognizer(whisper_context* context, int threads)
+    : context_(context), threads_(threads) {}
+
+WhisperRecognizer::~WhisperRecognizer() { whisper_free(context_); }
+
+nlohmann::json WhisperRecognizer::transcribe(std::span<const float> samples, const std::string& language) {
+  const bool multilingual = whisper_is_multilingual(context_) != 0;
+  std::string chosen = language;
+  if (chosen.empty() || chosen == "auto") {
+    // An English-only model cannot detect a language: English is the only one it knows.
+    chosen = multilingual ? "auto" : "en";
+  } else if (whisper_lang_id(chosen.c_str()) < 0 || (!multilingual && chosen != "en")) {
+    fail("unsupported_language:" + chosen);
+  }
+
+  whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
+  params.strategy = WHISPER_SAMPLING_BEAM_SEARCH;
+  params.beam_search.beam_size = whisper_full_default_params(WHISPER_SAMPLING_BEAM_SEARCH).beam_search.beam_size;
+  params.n_threads = threads_;
+  params.print_progress = false;
+  params.print_realtime = false;
+  params.print_timestamps = false;
+  params.token_timestamps = true;
+  params.language = chosen.c_str();
+  params.initial_prompt = prompt_.empty() ? nullptr : prompt_.c_str();
+  std::pair<const std::vector<int>*, float> bias{&boosted_tokens_, logit_bias_};
+  if (!boosted_tokens_.empty() && logit_bias_ != 0.0F) {
+    params.logits_filter_callback = bias_hotword_logits;
+    params.logits_filter_callback_user_data = &bias;
+  }
+
+  whisper_reset_timings(context_);
+  const int status = whisper_full(context_, params, samples.data(), static_cast<int>(samples.size()));
+  print_timings(context_);
+  if (status != 0) {
+    fail("transcription_failed");
+  }
+
+  const whisper_token end_of_text = whisper_token_eot(context_);
+  nlohmann::json segments = nlohmann::json::array();
+  const int segment_count = whisper_full_n_segments(context_);
+  for (int segment = 0; segment < segment_count; ++segment) {
+    nlohmann::json words = nlohmann::json::array();
+    WordBuilder word;
+    const int token_count = whisper_full_n_tokens(context_, segment);
+    for (int token = 0; token < token_count; ++token) {
+      const whisper_token_data data = whisper_full_get_token_data(context_, segment, token);
+      if (data.id >= end_of_text) {
+        continue;  // timestamps and other special tokens carry no text
+      }
+      const std::string text = whisper_full_get_token_text(context_, segment, token);
+      if (word.tokens > 0 && text.starts_with(' ')) {
+        words.push_back(word.to_json());
+        word = WordBuilder{};
+      }
+      if (word.tokens == 0) {
+        word.t0 = data.t0;
+      }
+      word.text += text;
+      word.t1 = data.t1;
+      word.probability_sum += data.p;
+      ++word.tokens;
+    }
+    if (word.tokens > 0) {
+      words.push_back(word.to_json());
+    }
+    segments.push_back({{"t0", whisper_full_get_segment_t0(context_, segment)},
+                        {"t1", whisper_full_get_segment_t1(context_, segment)},
+                        {"text", whisper_full_get_segment_text(context_, segment)},
+                        {"words", std::move(words)}});
+  }
+
+  nlohmann::json detected = nullptr;
+  const char* code = whisper_lang_str(whisper_full_lang_id(context_));
+  if (code != nullptr) {
+    const std::string text(code);
+    if (!text.empty() && text.size() <= 63) {
+      detected = text;
+    }
+  }
+  // Whisper keeps no frame logits: `frames` and `vocab` are 0 and `logits` is null.
+  return {{"frames", 0}, {"language", detected}, {"logits", nullptr}, {"segments", std::move(segments)},
+          {"vocab", 0}};
+}
+
+void WhisperRecognizer::set_hotwords(const std::string& text, double boost) {
+  if (!(boost > 0.0) || !std::isfinite(boost)) {
+    fail("invalid_hotword_boost");
+  }
+  const std::vector<std::string> words = split_hotwords(text);
+  std::string prompt;
+  std::vector<int> tokens;
+  for (const std::string& word : words) {
+    prompt += prompt.empty() ? word : ", " + word;
+    const std::string spaced = " " + word;
+    const int count = whisper_token_count(context_, spaced.c_str());
+    if (count <= 0) {
+      fail("hotwords_failed");
+    }
+    std::vector<whisper_token> word_tokens(static_cast<std::size_t>(count));
+    if (whisper_tokenize(context_, spaced.c_str(), word_tokens.data(), count) != count) {
+      fail("hotwords_failed");
+    }
+    tokens.insert(tokens.end(), word_tokens.begin(), word_tokens.end());
+  }
+  std::sort(tokens.begin(), tokens.end());
+  tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+  prompt_ = std::move(prompt);
+  boosted_tokens_ = std::move(tokens);
+  logit_bias_ = static_cast<float>(std::log(boost));
+}
+
+void WhisperRecognizer::set_return_logits(bool enabled) {
+  if (enabled) {
+    fail("return_logits_not_supported:whisper");
+  }
+}
+
+void WhisperRecognizer::load_codec(const std::filesystem::path& /*path*/) {
+  fail("codec_not_supported:whisper");
+}
+
+std::optional<CtcLogits> WhisperRecognizer::ctc_logits(std::span<const float> /*samples*/) {
+  return std::nullopt;
+}
+
+}  // namespace tessary
