@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 
 #include <ggml.h>
 #include <whisper.h>
@@ -14,8 +17,6 @@
 namespace tessary {
 namespace {
 
-// While set, the library's informational lines (its timing summary) reach standard error too.
-std::atomic<bool> forward_info_lines{false};
 std::atomic<int> last_log_level{GGML_LOG_LEVEL_NONE};
 
 void filter_library_log(ggml_log_level level, const char* text, void* /*user_data*/) {
@@ -25,28 +26,84 @@ void filter_library_log(ggml_log_level level, const char* text, void* /*user_dat
   } else {
     last_log_level.store(level);
   }
-  if (effective >= GGML_LOG_LEVEL_WARN || (forward_info_lines.load() && effective == GGML_LOG_LEVEL_INFO)) {
+  if (effective >= GGML_LOG_LEVEL_WARN) {
     std::fputs(text, stderr);
   }
 }
 
-void print_timings(whisper_context* context) {
-  forward_info_lines.store(true);
-  whisper_print_timings(context);
-  forward_info_lines.store(false);
-  std::fflush(stderr);
+using Clock = std::chrono::steady_clock;
+
+double milliseconds(Clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-void bias_hotword_logits(whisper_context* /*context*/, whisper_state* /*state*/,
-                         const whisper_token_data* /*tokens*/, int /*n_tokens*/, float* logits,
-                         void* user_data) {
-  const auto* recognizer = static_cast<const std::pair<const std::vector<int>*, float>*>(user_data);
-  for (const int token : *recognizer->first) {
-    if (std::isfinite(logits[token])) {
-      logits[token] += recognizer->second;
+// What one transcription's callbacks share: the hot-word bias and the clock of its phases. The
+// encoder of a 30 s window runs from its begin callback to the first logits of the decoder that
+// follows; the decoders call back from several threads at once.
+struct RunContext {
+  const std::vector<int>* boosted_tokens = nullptr;
+  float logit_bias = 0.0F;
+
+  std::mutex mutex;
+  Clock::time_point start = Clock::now();
+  std::optional<Clock::time_point> first_encoder_start;
+  std::optional<Clock::time_point> encoder_start;
+  Clock::duration encoding{};
+
+  void end_encoding(Clock::time_point now) {
+    if (encoder_start) {
+      encoding += now - *encoder_start;
+      encoder_start.reset();
+    }
+  }
+};
+
+bool on_encoder_begin(whisper_context* /*context*/, whisper_state* /*state*/, void* user_data) {
+  auto& run = *static_cast<RunContext*>(user_data);
+  const std::lock_guard lock(run.mutex);
+  const auto now = Clock::now();
+  if (!run.first_encoder_start) {
+    run.first_encoder_start = now;
+  }
+  run.encoder_start = now;
+  return true;
+}
+
+void on_logits(whisper_context* /*context*/, whisper_state* /*state*/, const whisper_token_data* /*tokens*/,
+               int /*n_tokens*/, float* logits, void* user_data) {
+  auto& run = *static_cast<RunContext*>(user_data);
+  {
+    const std::lock_guard lock(run.mutex);
+    run.end_encoding(Clock::now());
+  }
+  if (run.logit_bias != 0.0F) {
+    for (const int token : *run.boosted_tokens) {
+      if (std::isfinite(logits[token])) {
+        logits[token] += run.logit_bias;
+      }
     }
   }
 }
+
+// Writes the phases of one transcription to standard error (the benchmark reads this line).
+void report_timings(RunContext& run) {
+  const auto end = Clock::now();
+  const std::lock_guard lock(run.mutex);
+  run.end_encoding(end);
+  const double total = milliseconds(end - run.start);
+  const double mel = run.first_encoder_start ? milliseconds(*run.first_encoder_start - run.start) : total;
+  const double encode = milliseconds(run.encoding);
+  std::fprintf(stderr, "tessary-engine: whisper timings: mel %.2f ms, encode %.2f ms, decode %.2f ms, total %.2f ms\n",
+               mel, encode, std::max(0.0, total - mel - encode), total);
+  std::fflush(stderr);
+}
+
+// A decoding state of its own for every transcription: whisper.cpp keeps its first decoder's random
+// sampler in the state, so a reused state would make a transcription depend on the ones before it.
+struct StateDeleter {
+  void operator()(whisper_state* state) const { whisper_free_state(state); }
+};
+using StatePointer = std::unique_ptr<whisper_state, StateDeleter>;
 
 std::vector<std::string> split_hotwords(const std::string& text) {
   std::vector<std::string> words;
@@ -90,7 +147,7 @@ std::unique_ptr<WhisperRecognizer> WhisperRecognizer::open(const std::filesystem
   whisper_context_params params = whisper_context_default_params();
   params.use_gpu = options.use_gpu;
   params.flash_attn = options.flash_attn != 0;
-  whisper_context* context = whisper_init_from_file_with_params(path.c_str(), params);
+  whisper_context* context = whisper_init_from_file_with_params_no_state(path.c_str(), params);
   if (context == nullptr) {
     return nullptr;
   }
@@ -112,6 +169,16 @@ nlohmann::json WhisperRecognizer::transcribe(std::span<const float> samples, con
     fail("unsupported_language:" + chosen);
   }
 
+  const StatePointer state(whisper_init_state(context_));
+  if (!state) {
+    fail("transcription_failed");
+  }
+  RunContext run;
+  run.boosted_tokens = &boosted_tokens_;
+  run.logit_bias = boosted_tokens_.empty() ? 0.0F : logit_bias_;
+
+  // whisper.cpp's own defaults, as its command-line program uses them: beam search of 5, best-of 5
+  // for the temperature fallback.
   whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
   params.strategy = WHISPER_SAMPLING_BEAM_SEARCH;
   params.beam_search.beam_size = whisper_full_default_params(WHISPER_SAMPLING_BEAM_SEARCH).beam_search.beam_size;
@@ -122,32 +189,31 @@ nlohmann::json WhisperRecognizer::transcribe(std::span<const float> samples, con
   params.token_timestamps = true;
   params.language = chosen.c_str();
   params.initial_prompt = prompt_.empty() ? nullptr : prompt_.c_str();
-  std::pair<const std::vector<int>*, float> bias{&boosted_tokens_, logit_bias_};
-  if (!boosted_tokens_.empty() && logit_bias_ != 0.0F) {
-    params.logits_filter_callback = bias_hotword_logits;
-    params.logits_filter_callback_user_data = &bias;
-  }
+  params.encoder_begin_callback = on_encoder_begin;
+  params.encoder_begin_callback_user_data = &run;
+  params.logits_filter_callback = on_logits;
+  params.logits_filter_callback_user_data = &run;
 
-  whisper_reset_timings(context_);
-  const int status = whisper_full(context_, params, samples.data(), static_cast<int>(samples.size()));
-  print_timings(context_);
+  const int status =
+      whisper_full_with_state(context_, state.get(), params, samples.data(), static_cast<int>(samples.size()));
+  report_timings(run);
   if (status != 0) {
     fail("transcription_failed");
   }
 
   const whisper_token end_of_text = whisper_token_eot(context_);
   nlohmann::json segments = nlohmann::json::array();
-  const int segment_count = whisper_full_n_segments(context_);
+  const int segment_count = whisper_full_n_segments_from_state(state.get());
   for (int segment = 0; segment < segment_count; ++segment) {
     nlohmann::json words = nlohmann::json::array();
     WordBuilder word;
-    const int token_count = whisper_full_n_tokens(context_, segment);
+    const int token_count = whisper_full_n_tokens_from_state(state.get(), segment);
     for (int token = 0; token < token_count; ++token) {
-      const whisper_token_data data = whisper_full_get_token_data(context_, segment, token);
+      const whisper_token_data data = whisper_full_get_token_data_from_state(state.get(), segment, token);
       if (data.id >= end_of_text) {
         continue;  // timestamps and other special tokens carry no text
       }
-      const std::string text = whisper_full_get_token_text(context_, segment, token);
+      const std::string text = whisper_full_get_token_text_from_state(context_, state.get(), segment, token);
       if (word.tokens > 0 && text.starts_with(' ')) {
         words.push_back(word.to_json());
         word = WordBuilder{};
@@ -163,14 +229,14 @@ nlohmann::json WhisperRecognizer::transcribe(std::span<const float> samples, con
     if (word.tokens > 0) {
       words.push_back(word.to_json());
     }
-    segments.push_back({{"t0", whisper_full_get_segment_t0(context_, segment)},
-                        {"t1", whisper_full_get_segment_t1(context_, segment)},
-                        {"text", whisper_full_get_segment_text(context_, segment)},
+    segments.push_back({{"t0", whisper_full_get_segment_t0_from_state(state.get(), segment)},
+                        {"t1", whisper_full_get_segment_t1_from_state(state.get(), segment)},
+                        {"text", whisper_full_get_segment_text_from_state(state.get(), segment)},
                         {"words", std::move(words)}});
   }
 
   nlohmann::json detected = nullptr;
-  const char* code = whisper_lang_str(whisper_full_lang_id(context_));
+  const char* code = whisper_lang_str(whisper_full_lang_id_from_state(state.get()));
   if (code != nullptr) {
     const std::string text(code);
     if (!text.empty() && text.size() <= 63) {

@@ -5,8 +5,9 @@
 // Hot words become the decoder's initial prompt and, with a boost other than 1, a bias of ln(boost)
 // on the logits of their tokens at every decoding step. Whisper has neither frame logits nor a codec
 // model: `return_logits` true and `codec` fail with "return_logits_not_supported:whisper" and
-// "codec_not_supported:whisper". After every transcription whisper.cpp's timing summary is written to
-// standard error.
+// "codec_not_supported:whisper". Every transcription runs on a decoding state of its own, so it does
+// not depend on the ones before it, and ends with one line on standard error that gives the time of its
+// phases (mel spectrogram, encoder, decoder).
 #pragma once
 
 #include <memory>
