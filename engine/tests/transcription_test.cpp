@@ -150,6 +150,37 @@ TEST_F(TranscriptionTest, SegmentsAndWordsAreWhisperCppsOwn) {
   }
 }
 
+TEST_F(TranscriptionTest, ScriptedModelSaysItsScript) {
+  // This model's decoder is built to say twelve made-up tokens whatever it hears.
+  WhisperModelShape shape;
+  shape.scripted_tokens = 12;
+  const auto path = dir_ / "scripted.bin";
+  const std::vector<std::string> script = write_whisper_test_model(path, shape, 3);
+  std::string said;
+  for (const std::string& token : script) {
+    said += token;
+  }
+  EngineProcess engine({"serve"}, dir_ / "engine.log");
+  ASSERT_EQ(engine.call(load("asr", path, {{"threads", 4}}))["ok"], true);
+  const Json reply = transcribe(engine);
+  ASSERT_EQ(reply["ok"], true) << reply.dump();
+  expect_well_formed(reply["result"]);
+  std::string text;
+  std::string words;
+  for (const Json& segment : reply["result"]["segments"]) {
+    text += segment["text"].get<std::string>();
+    for (const Json& word : segment["words"]) {
+      words += word["text"].get<std::string>();
+      // Every word but the first starts with a space; the decoder is sure of every token.
+      EXPECT_TRUE(words.size() == word["text"].get<std::string>().size() || word["text"].get<std::string>().starts_with(' '));
+      EXPECT_GT(word["p"].get<double>(), 0.9);
+    }
+  }
+  EXPECT_EQ(text, said);
+  EXPECT_EQ(words, said);
+  expect_same_as_whisper_cli(reply["result"], whisper_cli(path));
+}
+
 TEST_F(TranscriptionTest, HotwordsBecomeTheDecoderPrompt) {
   const auto path = model(13);
   EngineProcess engine({"serve"}, dir_ / "engine.log");

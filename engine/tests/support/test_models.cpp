@@ -64,6 +64,28 @@ class ModelWriter {
     }
   }
 
+  // One tensor with the given values.
+  void tensor_values(const std::string& name, std::vector<int> dims, bool f16, const std::vector<float>& values) {
+    i32(static_cast<std::int32_t>(dims.size()));
+    i32(static_cast<std::int32_t>(name.size()));
+    i32(f16 ? 1 : 0);
+    for (const int dim : dims) {
+      i32(dim);
+    }
+    bytes(name);
+    if (f16) {
+      std::vector<ggml_fp16_t> halves(values.size());
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        halves[i] = ggml_fp32_to_fp16(values[i]);
+      }
+      out_.write(reinterpret_cast<const char*>(halves.data()), static_cast<std::streamsize>(halves.size() * 2));
+    } else {
+      f32s(values);
+    }
+  }
+
+  std::mt19937& random() { return random_; }
+
   void check() {
     out_.flush();
     if (!out_) {
@@ -85,7 +107,16 @@ std::string made_up_word(int index) {
   return word;
 }
 
-void write_block(ModelWriter& out, const std::string& prefix, int state, bool cross) {
+// `output_scale` scales the weights that write into the residual stream.
+std::string token_text(int token, const WhisperModelShape& shape) {
+  // Printable ASCII characters are tokens of their own, so any ASCII text can be tokenized.
+  if (token >= 32 && token < 127) {
+    return std::string(1, static_cast<char>(token));
+  }
+  return (token % 3 == 0 ? " " : "") + shape.word_prefix + made_up_word(token);
+}
+
+void write_block(ModelWriter& out, const std::string& prefix, int state, bool cross, float output_scale = 1.0F) {
   const float weight = 1.0F / std::sqrt(static_cast<float>(state));
   auto norm = [&](const std::string& name) {
     out.tensor(prefix + name + ".weight", {state}, false, 1.0F, 0.0F);
@@ -97,13 +128,13 @@ void write_block(ModelWriter& out, const std::string& prefix, int state, bool cr
     out.tensor(prefix + name + ".key.weight", {state, state}, true, 0.0F, weight);
     out.tensor(prefix + name + ".value.weight", {state, state}, true, 0.0F, weight);
     out.tensor(prefix + name + ".value.bias", {state}, false, 0.0F, 0.02F);
-    out.tensor(prefix + name + ".out.weight", {state, state}, true, 0.0F, weight);
+    out.tensor(prefix + name + ".out.weight", {state, state}, true, 0.0F, weight * output_scale);
     out.tensor(prefix + name + ".out.bias", {state}, false, 0.0F, 0.02F);
   };
   norm("mlp_ln");
   out.tensor(prefix + "mlp.0.weight", {state, 4 * state}, true, 0.0F, weight);
   out.tensor(prefix + "mlp.0.bias", {4 * state}, false, 0.0F, 0.02F);
-  out.tensor(prefix + "mlp.2.weight", {4 * state, state}, true, 0.0F, weight / 2);
+  out.tensor(prefix + "mlp.2.weight", {4 * state, state}, true, 0.0F, weight / 2 * output_scale);
   out.tensor(prefix + "mlp.2.bias", {state}, false, 0.0F, 0.02F);
   norm("attn_ln");
   attention("attn");
@@ -111,6 +142,51 @@ void write_block(ModelWriter& out, const std::string& prefix, int state, bool cr
     norm("cross_attn_ln");
     attention("cross_attn");
   }
+}
+
+std::vector<int> scripted_token_ids(int count, std::mt19937& random) {
+  // Made-up words (ids from 1000 on), about a third of them starting with a space, never the same
+  // token twice in a row.
+  std::uniform_int_distribution<int> pick(1000, vocabulary_in_file - 1);
+  std::vector<int> ids;
+  while (static_cast<int>(ids.size()) < count) {
+    const int id = pick(random);
+    if (ids.empty() || ids.back() != id) {
+      ids.push_back(id);
+    }
+  }
+  return ids;
+}
+
+// The decoder's output layer is its token embedding, so a position whose embedding carries three times
+// a token's embedding makes the decoder say that token next with near certainty. Positions 0 to 2 hold
+// the prompt (start, language, task); the last of them says the first token of the script, and so on
+// to the end-of-text token.
+std::vector<int> write_scripted_decoder_embeddings(ModelWriter& out, const WhisperModelShape& shape) {
+  const int text = shape.text_state;
+  std::normal_distribution<float> normal(0.0F, 0.5F);
+  std::vector<float> tokens(static_cast<std::size_t>(text) * static_cast<std::size_t>(shape.n_vocab));
+  for (auto& value : tokens) {
+    value = ggml_fp16_to_fp32(ggml_fp32_to_fp16(normal(out.random())));
+  }
+  const std::vector<int> words = scripted_token_ids(shape.scripted_tokens, out.random());
+  std::vector<int> script = words;
+  script.push_back(vocabulary_in_file);  // end of text, the first id after the text tokens
+  std::normal_distribution<float> noise(0.0F, 0.02F);
+  std::vector<float> positions(static_cast<std::size_t>(text) * n_text_ctx);
+  for (int position = 0; position < n_text_ctx; ++position) {
+    const int step = position - 2;
+    for (int i = 0; i < text; ++i) {
+      float value = noise(out.random());
+      if (step >= 0 && step < static_cast<int>(script.size())) {
+        value += 3.0F * tokens[static_cast<std::size_t>(script[static_cast<std::size_t>(step)]) * text + i];
+      }
+      positions[static_cast<std::size_t>(position) * text + i] = value;
+    }
+  }
+  out.tensor_values("decoder.positional_embedding", {text, n_text_ctx}, false, positions);
+  out.tensor_values("decoder.token_embedding.weight", {text, shape.n_vocab}, true, tokens);
+  return words;
 }
 
 }  // namespace
@@ -126,8 +202,8 @@ WhisperModelShape base_whisper_shape() {
   return shape;
 }
 
-void write_whisper_test_model(const std::filesystem::path& path, const WhisperModelShape& shape,
-                              std::uint32_t seed) {
+std::vector<std::string> write_whisper_test_model(const std::filesystem::path& path,
+                                                  const WhisperModelShape& shape, std::uint32_t seed) {
   ModelWriter out(path, seed);
   out.i32(static_cast<std::int32_t>(ggml_file_magic));
   for (const int value : {shape.n_vocab, n_audio_ctx, shape.audio_state, shape.audio_heads, shape.audio_layers,
@@ -152,10 +228,7 @@ void write_whisper_test_model(const std::filesystem::path& path, const WhisperMo
 
   out.i32(vocabulary_in_file);
   for (int token = 0; token < vocabulary_in_file; ++token) {
-    // Printable ASCII characters are tokens of their own, so any ASCII text can be tokenized.
-    const bool printable = token >= 32 && token < 127;
-    std::string text = printable ? std::string(1, static_cast<char>(token))
-                                 : (token % 3 == 0 ? " " : "") + shape.word_prefix + made_up_word(token);
+    const std::string text = token_text(token, shape);
     out.i32(static_cast<std::int32_t>(text.size()));
     out.bytes(text);
   }
@@ -173,14 +246,24 @@ void write_whisper_test_model(const std::filesystem::path& path, const WhisperMo
   }
 
   const int text = shape.text_state;
-  out.tensor("decoder.positional_embedding", {text, n_text_ctx}, false, 0.0F, 0.02F);
-  out.tensor("decoder.token_embedding.weight", {text, shape.n_vocab}, true, 0.0F, 0.5F);
+  std::vector<std::string> script;
+  if (shape.scripted_tokens == 0) {
+    out.tensor("decoder.positional_embedding", {text, n_text_ctx}, false, 0.0F, 0.02F);
+    out.tensor("decoder.token_embedding.weight", {text, shape.n_vocab}, true, 0.0F, 0.5F);
+  } else {
+    for (const int token : write_scripted_decoder_embeddings(out, shape)) {
+      script.push_back(token_text(token, shape));
+    }
+  }
   out.tensor("decoder.ln.weight", {text}, false, 1.0F, 0.0F);
   out.tensor("decoder.ln.bias", {text}, false, 0.0F, 0.0F);
+  // A scripted decoder's blocks barely touch the residual stream, so the script comes through.
+  const float output_scale = shape.scripted_tokens == 0 ? 1.0F : 0.001F;
   for (int layer = 0; layer < shape.text_layers; ++layer) {
-    write_block(out, "decoder.blocks." + std::to_string(layer) + ".", text, true);
+    write_block(out, "decoder.blocks." + std::to_string(layer) + ".", text, true, output_scale);
   }
   out.check();
+  return script;
 }
 
 void write_gguf_test_model(const std::filesystem::path& path, const std::string& architecture) {

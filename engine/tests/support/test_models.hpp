@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 #include <string>
 
 namespace tessary::testing {
@@ -21,13 +22,17 @@ struct WhisperModelShape {
   int text_heads = 2;
   int text_layers = 1;
   std::string word_prefix;  // put before every made-up word (bytes of the test's choosing)
+  // With a count above 0, the decoder is built to say that many made-up tokens and then end, whatever
+  // the audio (its weights stay random, its positional embedding carries the script).
+  int scripted_tokens = 0;
 };
 
 // A whisper model of the size of whisper.cpp's "base" (6 layers of 512, 8 heads).
 WhisperModelShape base_whisper_shape();
 
-// Writes a random-weight whisper model of `shape` to `path`.
-void write_whisper_test_model(const std::filesystem::path& path, const WhisperModelShape& shape,
+// Writes a random-weight whisper model of `shape` to `path`. Returns the texts of the tokens a scripted
+// decoder says, in order (none for an unscripted model).
+std::vector<std::string> write_whisper_test_model(const std::filesystem::path& path, const WhisperModelShape& shape,
                               std::uint32_t seed);
 
 // Writes a GGUF file with `general.architecture` = `architecture` and no tensors.
