@@ -71,6 +71,12 @@ TEST_F(OperationsTest, RecogniserSideOperationsAnswerFailuresAsFailures) {
   EXPECT_EQ(error_detail(engine.call(request("hotwords", {{"text", "a"}, {"boost", nullptr}}))),
             "[json.exception.type_error.302] type must be number, but is null");
 
+  // The recogniser's audio is checked like every other operation's.
+  EXPECT_EQ(error_detail(engine.call(request("transcribe"))), "[json.exception.out_of_range.403] key 'pcm' not found");
+  EXPECT_EQ(error_detail(engine.call(request("transcribe", {{"pcm", Json::array()}}))), "invalid_pcm");
+  EXPECT_EQ(error_detail(engine.call(request("transcribe", {{"pcm", {0.5}}, {"language", 5}}))),
+            "[json.exception.type_error.302] type must be string, but is number");
+
   EXPECT_EQ(engine.call(request("return_logits", {{"enabled", false}}))["result"], 0);
   EXPECT_EQ(engine.call(request("return_logits", {{"enabled", 0}}))["result"], 0);
   EXPECT_EQ(error_detail(engine.call(request("return_logits", {{"enabled", true}}))),
