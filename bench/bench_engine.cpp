@@ -125,7 +125,7 @@ void bench_voice_activity(const std::filesystem::path& dir) {
 }
 
 struct WhisperTimes {
-  double mel = 0.0;
+  double prepare = 0.0;
   double encode = 0.0;
   double decode = 0.0;
   double total = 0.0;
@@ -151,7 +151,7 @@ void bench_whisper(const std::filesystem::path& dir, const std::filesystem::path
   for (int run = 0; run < runs; ++run) {
     engine.call(request("transcribe", {{"language", "en"}, {"pcm_f32le_bytes", audio.size() * 4}}), audio);
     const std::string engine_text = read_text(engine_log);
-    engine_times.push_back({number_after(engine_text, "whisper timings: mel "), number_after(engine_text, ", encode "),
+    engine_times.push_back({number_after(engine_text, "whisper timings: prepare "), number_after(engine_text, ", encode "),
                             number_after(engine_text, ", decode "), number_after(engine_text, ", total ")});
 
     const auto log = dir / "whisper-cli.log";
@@ -172,15 +172,16 @@ void bench_whisper(const std::filesystem::path& dir, const std::filesystem::path
   };
   std::printf("speech recognition (random base-sized whisper, 6+6 layers of 512, 30 s of speech, 100 tokens,\n"
               "  beam search 5, 16 threads, median of %d)\n", runs);
-  std::printf("  %-28s %10s %10s %10s %10s\n", "", "mel ms", "encoder ms", "decoder ms", "total ms");
-  std::printf("  %-28s %10.1f %10.1f %10.1f %10.1f\n", "tessary-engine", pick(engine_times, &WhisperTimes::mel),
+  std::printf("  %-28s %10s %10s %10s %10s\n", "", "prep ms", "encoder ms", "decoder ms", "total ms");
+  std::printf("  %-28s %10.1f %10.1f %10.1f %10.1f\n", "tessary-engine", pick(engine_times, &WhisperTimes::prepare),
               pick(engine_times, &WhisperTimes::encode), pick(engine_times, &WhisperTimes::decode),
               pick(engine_times, &WhisperTimes::total));
-  std::printf("  %-28s %10.1f %10.1f %10.1f %10.1f\n", "whisper-cli (whisper.cpp)", pick(cli_times, &WhisperTimes::mel),
+  std::printf("  %-28s %10.1f %10.1f %10.1f %10.1f\n", "whisper-cli (whisper.cpp)", pick(cli_times, &WhisperTimes::prepare),
               pick(cli_times, &WhisperTimes::encode), pick(cli_times, &WhisperTimes::decode),
               pick(cli_times, &WhisperTimes::total));
-  std::printf("  (the engine's encoder time runs to the decoder's first logits and so includes the prompt;\n"
-              "   whisper-cli's total includes loading the model)\n");
+  std::printf("  (prep: the engine counts the mel spectrogram and the signal energy for token times, whisper-cli\n"
+              "   the mel spectrogram only; the engine's encoder time runs to the decoder's first logits and so\n"
+              "   includes the prompt; whisper-cli's total includes loading the model)\n");
 }
 
 }  // namespace

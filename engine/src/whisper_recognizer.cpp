@@ -85,16 +85,17 @@ void on_logits(whisper_context* /*context*/, whisper_state* /*state*/, const whi
   }
 }
 
-// Writes the phases of one transcription to standard error (the benchmark reads this line).
+// Writes the phases of one transcription to standard error (the benchmark reads this line): preparation
+// (mel spectrogram and the signal energy for token times), encoder, decoder with sampling.
 void report_timings(RunContext& run) {
   const auto end = Clock::now();
   const std::lock_guard lock(run.mutex);
   run.end_encoding(end);
   const double total = milliseconds(end - run.start);
-  const double mel = run.first_encoder_start ? milliseconds(*run.first_encoder_start - run.start) : total;
+  const double prepare = run.first_encoder_start ? milliseconds(*run.first_encoder_start - run.start) : total;
   const double encode = milliseconds(run.encoding);
-  std::fprintf(stderr, "tessary-engine: whisper timings: mel %.2f ms, encode %.2f ms, decode %.2f ms, total %.2f ms\n",
-               mel, encode, std::max(0.0, total - mel - encode), total);
+  std::fprintf(stderr, "tessary-engine: whisper timings: prepare %.2f ms, encode %.2f ms, decode %.2f ms, total %.2f ms\n",
+               prepare, encode, std::max(0.0, total - prepare - encode), total);
   std::fflush(stderr);
 }
 

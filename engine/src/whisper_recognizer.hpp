@@ -7,7 +7,7 @@
 // model: `return_logits` true and `codec` fail with "return_logits_not_supported:whisper" and
 // "codec_not_supported:whisper". Every transcription runs on a decoding state of its own, so it does
 // not depend on the ones before it, and ends with one line on standard error that gives the time of its
-// phases (mel spectrogram, encoder, decoder).
+// phases (preparation, encoder, decoder).
 #pragma once
 
 #include <memory>
