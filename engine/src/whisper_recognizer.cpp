@@ -19,6 +19,8 @@ namespace {
 
 std::atomic<int> last_log_level{GGML_LOG_LEVEL_NONE};
 
+constexpr std::size_t minimum_samples = 1600;  // 100 ms at 16 kHz
+
 void filter_library_log(ggml_log_level level, const char* text, void* /*user_data*/) {
   int effective = level;
   if (level == GGML_LOG_LEVEL_CONT) {
@@ -170,6 +172,12 @@ nlohmann::json WhisperRecognizer::transcribe(std::span<const float> samples, con
     fail("unsupported_language:" + chosen);
   }
 
+  // whisper.cpp transcribes nothing shorter than 100 ms, and its language detection fails on less
+  // than one spectrogram frame: such audio has no segments, whatever the language.
+  if (samples.size() < minimum_samples) {
+    return {{"frames", 0}, {"language", language.empty() || language == "auto" ? nlohmann::json() : nlohmann::json(chosen)},
+            {"logits", nullptr}, {"segments", nlohmann::json::array()}, {"vocab", 0}};
+  }
   const StatePointer state(whisper_init_state(context_));
   if (!state) {
     fail("transcription_failed");
@@ -259,15 +267,13 @@ void WhisperRecognizer::set_hotwords(const std::string& text, double boost) {
   for (const std::string& word : words) {
     prompt += prompt.empty() ? word : ", " + word;
     const std::string spaced = " " + word;
-    const int count = whisper_token_count(context_, spaced.c_str());
+    // A text never has more tokens than bytes.
+    std::vector<whisper_token> word_tokens(spaced.size());
+    const int count = whisper_tokenize(context_, spaced.c_str(), word_tokens.data(), static_cast<int>(word_tokens.size()));
     if (count <= 0) {
       fail("hotwords_failed");
     }
-    std::vector<whisper_token> word_tokens(static_cast<std::size_t>(count));
-    if (whisper_tokenize(context_, spaced.c_str(), word_tokens.data(), count) != count) {
-      fail("hotwords_failed");
-    }
-    tokens.insert(tokens.end(), word_tokens.begin(), word_tokens.end());
+    tokens.insert(tokens.end(), word_tokens.begin(), word_tokens.begin() + count);
   }
   std::sort(tokens.begin(), tokens.end());
   tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());

@@ -77,6 +77,13 @@ TEST_F(OperationsTest, RecogniserSideOperationsAnswerFailuresAsFailures) {
   EXPECT_EQ(error_detail(engine.call(request("transcribe", {{"pcm", {0.5}}, {"language", 5}}))),
             "[json.exception.type_error.302] type must be string, but is number");
 
+  // Audio too short for whisper.cpp (under 100 ms) has no segments, also when the language is to be
+  // detected.
+  const Json short_auto = engine.call(request("transcribe", {{"pcm", {0.5, 0.1}}}));
+  EXPECT_EQ(short_auto["result"], Json({{"frames", 0}, {"language", nullptr}, {"logits", nullptr},
+                                        {"segments", Json::array()}, {"vocab", 0}})) << short_auto.dump();
+  EXPECT_EQ(engine.call(request("transcribe", {{"pcm", {0.5}}, {"language", "en"}}))["result"]["language"], "en");
+
   EXPECT_EQ(engine.call(request("return_logits", {{"enabled", false}}))["result"], 0);
   EXPECT_EQ(engine.call(request("return_logits", {{"enabled", 0}}))["result"], 0);
   EXPECT_EQ(error_detail(engine.call(request("return_logits", {{"enabled", true}}))),
