@@ -162,6 +162,9 @@ void bench_whisper(const std::filesystem::path& dir, const std::filesystem::path
                           number_after(text, "batchd time =") + number_after(text, "prompt time =");
     cli_times.push_back({number_after(text, "mel time ="), number_after(text, "encode time ="), decode,
                          number_after(text, "total time =")});
+    std::printf("  run %d: engine encoder %.1f ms, decoder %.1f ms; whisper-cli encoder %.1f ms, decoder %.1f ms\n",
+                run + 1, engine_times.back().encode, engine_times.back().decode, cli_times.back().encode,
+                cli_times.back().decode);
   }
   auto pick = [](const std::vector<WhisperTimes>& times, double WhisperTimes::*field) {
     std::vector<double> values;
