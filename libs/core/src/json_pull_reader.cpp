@@ -468,56 +468,50 @@ bool JsonTextReader::skip_value(bool count_depth) {
   }
 }
 
-bool JsonTextReader::next_element(bool& first, bool& more) {
+// Shared by lists and objects: stands on the next member after an optional separating comma, or on
+// the closing bracket (`more` false). Returns the character there, or -2 after reporting a failure.
+int JsonTextReader::next_member(bool& first, bool& more, char closing) {
+  const bool in_list = closing == ']';
+  std::string_view eof = in_list ? "EOF while parsing a list" : "EOF while parsing an object";
   int c = peek();
-  if (c == ']') {
+  if (c == closing) {
     more = false;
-    return true;
+    return c;
   }
   if (!first) {
     if (c == ',') {
       ++pos_;
       c = peek();
     } else if (c < 0) {
-      return fail_at_next("EOF while parsing a list");
+      fail_at_next(eof);
+      return -2;
     } else {
-      return fail_at_next("expected `,` or `]`");
+      fail_at_next(in_list ? "expected `,` or `]`" : "expected `,` or `}`");
+      return -2;
     }
   } else if (c < 0) {
-    return fail_at_next("EOF while parsing a list");
+    fail_at_next(eof);
+    return -2;
   }
   first = false;
-  if (c == ']') return fail_at_next("trailing comma");
-  if (c < 0) return fail_at_next("EOF while parsing a value");
+  if (c == closing) {
+    fail_at_next("trailing comma");
+    return -2;
+  }
+  if (c < 0) {
+    fail_at_next("EOF while parsing a value");
+    return -2;
+  }
   more = true;
-  return true;
+  return c;
 }
 
+bool JsonTextReader::next_element(bool& first, bool& more) { return next_member(first, more, ']') != -2; }
+
 bool JsonTextReader::next_entry(bool& first, bool& more) {
-  int c = peek();
-  if (c == '}') {
-    more = false;
-    return true;
-  }
-  if (!first) {
-    if (c == ',') {
-      ++pos_;
-      c = peek();
-    } else if (c < 0) {
-      return fail_at_next("EOF while parsing an object");
-    } else {
-      return fail_at_next("expected `,` or `}`");
-    }
-  } else if (c < 0) {
-    return fail_at_next("EOF while parsing an object");
-  }
-  first = false;
-  if (c == '"') {
-    more = true;
-    return true;
-  }
-  if (c == '}') return fail_at_next("trailing comma");
-  if (c < 0) return fail_at_next("EOF while parsing a value");
+  const int c = next_member(first, more, '}');
+  if (c == -2) return false;
+  if (!more || c == '"') return true;
   return fail_at_next("key must be a string");
 }
 

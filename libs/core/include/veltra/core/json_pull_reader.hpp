@@ -149,6 +149,7 @@ class JsonTextReader {
   std::string_view number_name;
 
  private:
+  int next_member(bool& first, bool& more, char closing);
   bool skip_string();
   bool read_string_slow(std::string& out, std::size_t start);
   bool read_hex4(unsigned& value);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "veltra/core/record.hpp"
 
@@ -24,13 +25,18 @@ struct KuaishouFavoriteVideo {
   bool available = false;
   bool operator==(const KuaishouFavoriteVideo&) const = default;
 };
-constexpr auto describe_type(std::type_identity<KuaishouFavoriteVideo>) {
+// Kuaishou videos and Xiaoyuzhou episodes share one key table under their own record names.
+template <class R>
+constexpr auto describe_favorite_item(std::string_view name) {
   using namespace veltra::core;
-  using V = KuaishouFavoriteVideo;
-  return record<V>("Video").fields(required_field("id", &V::id), required_field("title", &V::title),
-                                   required_field("author", &V::author), optional_field("cover", &V::cover),
-                                   required_field("duration", &V::duration), required_field("hasVideo", &V::has_video),
-                                   required_field("available", &V::available));
+  return record<R>(name).fields(required_field("id", &R::id), required_field("title", &R::title),
+                                required_field("author", &R::author), optional_field("cover", &R::cover),
+                                required_field("duration", &R::duration), required_field("hasVideo", &R::has_video),
+                                required_field("available", &R::available));
+}
+
+constexpr auto describe_type(std::type_identity<KuaishouFavoriteVideo>) {
+  return describe_favorite_item<KuaishouFavoriteVideo>("Video");
 }
 
 struct XiaoyuzhouFavoriteEpisode {
@@ -44,12 +50,7 @@ struct XiaoyuzhouFavoriteEpisode {
   bool operator==(const XiaoyuzhouFavoriteEpisode&) const = default;
 };
 constexpr auto describe_type(std::type_identity<XiaoyuzhouFavoriteEpisode>) {
-  using namespace veltra::core;
-  using E = XiaoyuzhouFavoriteEpisode;
-  return record<E>("Episode").fields(required_field("id", &E::id), required_field("title", &E::title),
-                                     required_field("author", &E::author), optional_field("cover", &E::cover),
-                                     required_field("duration", &E::duration), required_field("hasVideo", &E::has_video),
-                                     required_field("available", &E::available));
+  return describe_favorite_item<XiaoyuzhouFavoriteEpisode>("Episode");
 }
 
 }  // namespace veltra::models
