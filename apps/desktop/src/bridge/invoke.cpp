@@ -1,0 +1,70 @@
+#include "bridge/invoke.hpp"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "veltra/core/log.hpp"
+
+namespace veltra::desktop::bridge {
+
+namespace {
+constexpr std::string_view kBridgeTarget = "veltra::bridge";
+}  // namespace
+
+nlohmann::json answer_envelope(const InvokeAnswer& answer) {
+  nlohmann::json envelope = nlohmann::json::object();
+  envelope["status"] = answer.ok ? "ok" : "error";
+  envelope[answer.ok ? "data" : "error"] = answer.value;
+  return envelope;
+}
+
+Resolver::Resolver(std::string command, Sink sink) : command_(std::move(command)), sink_(std::move(sink)) {}
+
+Resolver::Resolver(Resolver&& other) noexcept
+    : command_(std::move(other.command_)), sink_(std::exchange(other.sink_, nullptr)) {}
+
+Resolver& Resolver::operator=(Resolver&& other) noexcept {
+  if (this != &other) {
+    if (sink_) {
+      deliver({false, fmt::format("INTERNAL_ERROR: command {} ended without an answer", command_)});
+    }
+    command_ = std::move(other.command_);
+    sink_ = std::exchange(other.sink_, nullptr);
+  }
+  return *this;
+}
+
+Resolver::~Resolver() {
+  if (sink_) {
+    VELTRA_LOG_WARN(kBridgeTarget, "command ended without an answer", {{"command", command_}});
+    deliver({false, fmt::format("INTERNAL_ERROR: command {} ended without an answer", command_)});
+  }
+}
+
+void Resolver::resolve(nlohmann::json data) { deliver({true, std::move(data)}); }
+
+void Resolver::reject(nlohmann::json error) { deliver({false, std::move(error)}); }
+
+void Resolver::release() { sink_ = nullptr; }
+
+void Resolver::deliver(InvokeAnswer answer) {
+  if (!sink_) {
+    VELTRA_LOG_WARN(kBridgeTarget, "second answer ignored", {{"command", command_}});
+    return;
+  }
+  // The sink is taken before it runs, so an answer given from inside the sink cannot run it twice.
+  Sink sink = std::exchange(sink_, nullptr);
+  try {
+    sink(std::move(answer));
+  } catch (const std::exception& e) {
+    VELTRA_LOG_ERROR(kBridgeTarget, "answer could not be delivered",
+                     {{"command", command_}, {"error", std::string_view(e.what())}});
+  }
+}
+
+std::string command_not_found_text(const std::string& command) {
+  return fmt::format("Command {} not found", command);
+}
+
+}  // namespace veltra::desktop::bridge
