@@ -1,0 +1,70 @@
+// The registry entries, expanded from the command list at compile time.
+#include "bindings/command_registry.hpp"
+
+#include <array>
+
+#include "bindings/command_list.hpp"
+
+namespace veltra::desktop::bindings {
+namespace {
+
+template <class P>
+constexpr ParamEntry param_entry() {
+  ParamEntry entry;
+  entry.name = P::name;
+  entry.kind = P::kind;
+  if constexpr (P::kind == ParamKind::argument) {
+    entry.type = &core::JsonCodec<typename P::value_type>::type_info;
+    entry.key = P::key;
+  }
+  return entry;
+}
+
+template <class List>
+struct ParamEntries;
+template <class... P>
+struct ParamEntries<cmd::ParamList<P...>> {
+  static constexpr std::array<ParamEntry, sizeof...(P)> value{param_entry<P>()...};
+};
+
+template <class T>
+constexpr const core::TypeInfo& (*type_function())() {
+  if constexpr (std::is_same_v<T, Nothing>) {
+    return nullptr;
+  } else {
+    return &core::JsonCodec<T>::type_info;
+  }
+}
+
+template <class C>
+constexpr CommandEntry command_entry() {
+  CommandEntry entry;
+  entry.name = C::name;
+  entry.asynchronous = C::mode == ExecutionMode::asynchronous;
+  entry.docs = C::docs;
+  entry.params = std::span<const ParamEntry>(ParamEntries<typename C::params>::value);
+  entry.result = C::form;
+  if constexpr (C::form != ResultForm::none) entry.success = type_function<typename C::success_type>();
+  if constexpr (C::form == ResultForm::result_or_error) entry.error = type_function<typename C::error_type>();
+  return entry;
+}
+
+template <class List>
+struct Entries;
+template <class... C>
+struct Entries<CommandTypeList<C...>> {
+  static constexpr std::array<CommandEntry, sizeof...(C)> value{command_entry<C>()...};
+};
+
+}  // namespace
+
+std::span<const CommandEntry> command_entries() { return Entries<AllCommands>::value; }
+
+const CommandEntry* find_command_entry(std::string_view name) {
+  for (const CommandEntry& entry : command_entries()) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace veltra::desktop::bindings
