@@ -76,18 +76,25 @@ void bench_generation(const std::filesystem::path& dir) {
   write_llama_test_model(model, shape, 5);
 
   std::vector<double> engine_rates;
+  std::vector<double> decoding_rates;
   {
     EngineProcess engine({"serve"});
     engine.call(request("load", {{"kind", "llm"}, {"model", model.string()}, {"threads", threads}}));
-    for (int run = 0; run < 5; ++run) {
+    const auto timed_generate = [&](int tokens) {
       const auto start = Clock::now();
-      const Json reply = engine.call(request("generate", {{"prompt", "Hello"}, {"max_tokens", generated_tokens}}));
-      const double elapsed = seconds_since(start);
-      if (reply["ok"] != true) {
-        std::printf("generate failed: %s\n", reply.dump().c_str());
+      const Json reply = engine.call(request("generate", {{"prompt", "Hello"}, {"max_tokens", tokens}}));
+      return reply["ok"] == true ? seconds_since(start) : -1.0;
+    };
+    for (int run = 0; run < 5; ++run) {
+      // A one-token request is the request's fixed part (context, prompt); the rest is decoding.
+      const double one = timed_generate(1);
+      const double all = timed_generate(generated_tokens);
+      if (one < 0.0 || all < 0.0) {
+        std::printf("generate failed\n");
         return;
       }
-      engine_rates.push_back(generated_tokens / elapsed);
+      engine_rates.push_back(generated_tokens / all);
+      decoding_rates.push_back((generated_tokens - 1) / std::max(all - one, 1e-6));
     }
   }
   std::vector<double> simple_rates;
@@ -97,9 +104,9 @@ void bench_generation(const std::filesystem::path& dir) {
                 "/dev/null", log);
     simple_rates.push_back(number_after(read_text(log), "speed: "));
   }
-  std::printf("generate (%d tokens, %d threads, 512x4 random model): engine %.1f tokens/s (whole request), "
-              "llama-simple %.1f tokens/s (its decoding loop); medians of 5\n",
-              generated_tokens, threads, median(engine_rates), median(simple_rates));
+  std::printf("generate (%d tokens, %d threads, 512x4 random model): engine %.1f tokens/s for the whole request, "
+              "%.1f tokens/s decoding alone; llama-simple %.1f tokens/s (its decoding loop); medians of 5\n",
+              generated_tokens, threads, median(engine_rates), median(decoding_rates), median(simple_rates));
 }
 
 void bench_embeddings(const std::filesystem::path& dir) {
