@@ -8,9 +8,13 @@
 #include <string_view>
 #include <thread>
 
+#include "embedding_result.hpp"
 #include "engine_error.hpp"
+#include "frame_description.hpp"
 #include "model_file.hpp"
 #include "speaker_operations.hpp"
+#include "text_embedding.hpp"
+#include "text_generation.hpp"
 #include "voice_activity.hpp"
 #include "whisper_recognizer.hpp"
 
@@ -32,11 +36,17 @@ struct Engine::Impl {
   std::string kind;
   std::unique_ptr<SpeechRecognizer> recognizer;     // kind "asr"
   std::unique_ptr<VoiceActivityDetector> detector;  // kind "vad"
+  std::unique_ptr<LanguageModel> language;          // kinds "llm", "translation"
+  std::unique_ptr<TextEmbedder> embedder;           // kinds "dense", "reranker"
+  std::unique_ptr<VisionModel> vision;              // kinds "lfm25vl", "ocr"
   int threads = 4;
   int dimension = 0;
   bool biometric_acknowledged = false;
 
-  bool loaded() const { return recognizer != nullptr || detector != nullptr; }
+  bool loaded() const {
+    return recognizer != nullptr || detector != nullptr || language != nullptr || embedder != nullptr ||
+           vision != nullptr;
+  }
 };
 
 Json engine_info() {
@@ -49,7 +59,7 @@ Json engine_info() {
       {"ctc_logits", false},
       {"ffmpeg", false},
       {"protocol", 1},
-      {"text_translation", false},
+      {"text_translation", true},
   };
 }
 
@@ -110,8 +120,10 @@ Json Engine::load(const Json& request) {
   if (std::find(known_kinds.begin(), known_kinds.end(), kind) == known_kinds.end()) {
     fail("unknown_model_kind");
   }
-  if (kind == "wemm" || kind == "lfm25vl") {
-    (void)require_model_file(request, "mmproj");
+  // The vision-language kinds run a language model with a vision projector of their own.
+  std::filesystem::path mmproj;
+  if (kind == "wemm" || kind == "lfm25vl" || kind == "ocr") {
+    mmproj = require_model_file(request, "mmproj");
   }
   if (kind == "face") {
     slot->biometric_acknowledged = flag_or(request, "biometric_acknowledged", false);
@@ -130,7 +142,7 @@ Json Engine::load(const Json& request) {
     options.flash_attn = integer_or(request, "flash_attn", 1);
     options.gpu_layers = integer_or(request, "gpu_layers", options.use_gpu ? -1 : 0);
   } else if (kind == "llm") {
-    (void)integer_or(request, "gpu_layers", -1);
+    options.gpu_layers = integer_or(request, "gpu_layers", -1);
   }
 
   Json result;
@@ -167,6 +179,26 @@ Json Engine::load(const Json& request) {
       slot->detector = VoiceActivityDetector::open(model, slot->threads);
     }
     if (!slot->detector) {
+      fail("model_load_failed");
+    }
+    result = {{"dimension", 0}};
+  } else if (kind == "llm" || kind == "translation") {
+    // Translation is generation with a prompt of the engine's own, so any llama.cpp model serves it.
+    slot->language = LanguageModel::open(model, options.gpu_layers, slot->threads);
+    if (!slot->language) {
+      fail("model_load_failed");
+    }
+    result = kind == "llm" ? Json{{"dimension", 0}} : Json{{"backend", "llama.cpp"}};
+  } else if (kind == "dense" || kind == "reranker") {
+    slot->embedder = TextEmbedder::open(model, slot->threads,
+                                        kind == "dense" ? TextEmbedder::Role::dense : TextEmbedder::Role::reranker);
+    if (!slot->embedder) {
+      fail("model_load_failed");
+    }
+    result = {{"dimension", 0}};
+  } else if (kind == "lfm25vl" || kind == "ocr") {
+    slot->vision = VisionModel::open(model, mmproj, slot->threads);
+    if (!slot->vision) {
       fail("model_load_failed");
     }
     result = {{"dimension", 0}};
@@ -228,13 +260,17 @@ Json Engine::run_operation(const Json& request, Payload& payload) {
       return 0;
     }
   }
-  // The embedders check the kind themselves, after their arguments; no embedding kind loads in this
-  // build, so every loaded kind is the wrong one.
+  // The embedders check the kind themselves, after their arguments; of the embedding kinds this build
+  // loads only "dense".
   if (op == "embed_text") {
-    if (required_string(request, "text").empty()) {
+    const std::string text = required_string(request, "text");
+    if (text.empty()) {
       fail("empty_text");
     }
-    fail("wrong_model_kind");
+    if (slot.kind != "dense") {
+      fail("wrong_model_kind");
+    }
+    return embedding_result(slot.embedder->embed(text));
   }
   if (op == "embed_image") {
     (void)require_model_file(request, "image");
@@ -252,6 +288,37 @@ Json Engine::run_operation(const Json& request, Payload& payload) {
       regions.push_back({start, end});
     }
     return regions;
+  }
+  if (op == "rerank" && slot.kind == "reranker") {
+    const std::string query = required_string(request, "query");
+    const Json& documents = request.at("documents");
+    if (!documents.is_array()) {
+      (void)documents.get<std::vector<Json>>();  // throws the reader's "type must be array" error
+    }
+    const auto texts = documents.get<std::vector<std::string>>();
+    if (texts.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+      fail("too_many_documents");
+    }
+    if (texts.empty()) {
+      return Json::array();
+    }
+    const std::vector<float> scores = slot.embedder->rerank(query, texts);
+    if (scores.size() != texts.size()) {
+      fail("rerank_failed");
+    }
+    return embedding_result(scores);
+  }
+  if (op == "describe_frames" && slot.kind == "lfm25vl") {
+    return slot.vision->describe(request);
+  }
+  if (op == "ocr" && slot.kind == "ocr") {
+    return slot.vision->read_text(request);
+  }
+  if (op == "translate_text" && slot.kind == "translation") {
+    return slot.language->translate(request);
+  }
+  if (op == "generate" && slot.kind == "llm") {
+    return slot.language->generate(request);
   }
   fail("unsupported_operation");
 }

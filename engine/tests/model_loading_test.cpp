@@ -21,7 +21,7 @@ TEST_F(LoadTest, InfoTellsWhatThisBuildCanDo) {
   EXPECT_EQ(info["asr_dflash"], false);
   EXPECT_EQ(info["ctc_logits"], false);
   EXPECT_EQ(info["ffmpeg"], false);
-  EXPECT_EQ(info["text_translation"], false);
+  EXPECT_EQ(info["text_translation"], true);
 }
 
 TEST_F(LoadTest, ArgumentsAreCheckedInOrder) {
@@ -60,13 +60,17 @@ TEST_F(LoadTest, ArgumentsAreCheckedInOrder) {
 TEST_F(LoadTest, KindsWithoutALibraryAreRefusedAfterValidation) {
   EngineProcess engine({"serve"});
   const auto model = not_a_model();
-  for (const std::string kind : {"translation", "dense", "reranker", "clip_text", "image", "ocr", "face",
-                                 "speaker", "wespeaker", "llm"}) {
+  for (const std::string kind : {"clip_text", "image", "face", "speaker", "wespeaker"}) {
     EXPECT_EQ(error_detail(engine.call(load(kind, model))), "backend_not_available:" + kind) << kind;
   }
-  for (const std::string kind : {"wemm", "lfm25vl"}) {
-    EXPECT_EQ(error_detail(engine.call(load(kind, model, {{"mmproj", model.string()}}))),
-              "backend_not_available:" + kind);
+  EXPECT_EQ(error_detail(engine.call(load("wemm", model, {{"mmproj", model.string()}}))),
+            "backend_not_available:wemm");
+  // The kinds that llama.cpp serves try the file and find no model in it.
+  for (const std::string kind : {"translation", "dense", "reranker", "llm"}) {
+    EXPECT_EQ(error_detail(engine.call(load(kind, model))), "model_load_failed") << kind;
+  }
+  for (const std::string kind : {"lfm25vl", "ocr"}) {
+    EXPECT_EQ(error_detail(engine.call(load(kind, model, {{"mmproj", model.string()}}))), "model_load_failed") << kind;
   }
   EXPECT_EQ(error_detail(engine.call(load("face", model, {{"biometric_acknowledged", "yes"}}))),
             "[json.exception.type_error.302] type must be boolean, but is string");
