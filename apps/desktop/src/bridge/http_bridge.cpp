@@ -1,6 +1,7 @@
 #include "bridge/http_bridge.hpp"
 
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -466,6 +467,12 @@ struct HttpBridge::Impl {
     created->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     created->set_payload_max_length(std::max(given.invoke_body_limit, given.emit_body_limit));
     created->set_keep_alive_timeout(2);
+    // The library's default also sets SO_REUSEPORT, which would let a second server share (and take
+    // calls from) a port in use; only SO_REUSEADDR is wanted, so a taken port fails to bind.
+    created->set_socket_options([](socket_t sock) {
+      int yes = 1;
+      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     created->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return check_request(req, res); });
     created->set_error_handler(httplib::Server::HandlerWithResponse(
         [this](const httplib::Request& req, httplib::Response& res) { return fill_error(req, res); }));
