@@ -219,6 +219,14 @@ TEST_F(HttpBridgeTest, ForeignHostsAndOriginsAreRefusedAndNoCorsHeaderIsSent) {
   auto page = client.raw().Get("/", httplib::Headers{{"Host", "evil.example:" + port}});
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 403);
+  // Every method but GET and HEAD must name its origin; outside the API none takes a body.
+  auto put = client.raw().Put("/api/invoke/echo", httplib::Headers{{"Cookie", client.cookie()}}, "{}", "application/json");
+  ASSERT_TRUE(put);
+  EXPECT_EQ(put->status, 403);
+  auto post_page = client.raw().Post("/index.html", client.headers(), "{}", "application/json");
+  ASSERT_TRUE(post_page);
+  EXPECT_EQ(post_page->status, 404);
+  EXPECT_EQ(commands_.calls, 2);  // the two cases above that were allowed
 }
 
 TEST_F(HttpBridgeTest, CommandsAnswerWithTheirEnvelope) {

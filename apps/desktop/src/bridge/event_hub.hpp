@@ -9,8 +9,8 @@
 //     holding the emitter up. Callbacks run on the subscriber's own delivery thread, never on the
 //     emitter's, one event at a time and in emission order.
 //   - Ids grow by one per emitted event, from 1, in the order the events were accepted.
-//   - An event for a window (`emit_to`) reaches subscriptions of that window and subscriptions of
-//     every window; an event without a target reaches every subscription.
+//   - An event for a window (`emit_to`) reaches the subscriptions of that window and those that take
+//     every event; an event without a target reaches every subscription.
 //   - A "once" subscription takes exactly one event: it is removed before that event is delivered.
 // Thread-safe. Workload: a few to a few hundred events a second, tens of subscribers.
 #pragma once
@@ -52,7 +52,8 @@ using SubscriptionId = std::uint64_t;
 struct SubscriptionOptions {
   std::string name;                         // the event name; empty: events of every name
   std::optional<std::string> window_label;  // a window's subscription: untargeted events and events
-                                            // for this window; nullopt: every event, targeted or not
+                                            // for this window ("": untargeted events only);
+                                            // nullopt: every event, targeted or not
   bool once = false;                        // take one event, then end
   std::size_t queue_capacity = 1024;        // events waiting for this subscriber before it is dropped
 };

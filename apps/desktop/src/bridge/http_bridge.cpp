@@ -167,8 +167,13 @@ struct HttpBridge::Impl {
     if (origins > 1 || (origins == 1 && req.get_header_value("Origin") != "http://" + host)) {
       return refuse(403, "forbidden origin: only the application's own pages may call the bridge");
     }
-    if (origins == 0 && req.method == "POST") {
+    bool reads_only = req.method == "GET" || req.method == "HEAD";
+    if (origins == 0 && !reads_only) {
       return refuse(403, "missing Origin header: calls must come from the application's own pages");
+    }
+    if (!reads_only && !is_api_path(req.path)) {
+      // Only the API takes bodies; nothing else is read.
+      return refuse(404, fmt::format("no such bridge address: {} {}", req.method, req.path));
     }
     if (is_api_path(req.path)) {
       std::optional<std::string> cookie = find_cookie(req, kTokenCookie);
