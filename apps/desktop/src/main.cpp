@@ -1,12 +1,140 @@
-// Veltra, the desktop application. Until the shell lands it only reports its version.
+// Veltra, the desktop application. Until the desktop window lands, the program offers its developer
+// entries over the same invoke handler the pages use:
+//
+//   Veltra --version
+//   Veltra --invoke <command> [<json arguments>]   one call; its envelope as JSON on standard output,
+//                                                   exit 0 for "ok" and 1 for "error"
+//   Veltra --serve [--port N] [--frontend DIR]      the loopback HTTP bridge; prints its launch address
+//                                                   and serves until SIGINT or SIGTERM
+//
+// Usage errors exit with 2.
+#include <signal.h>
+
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "bridge/direct_invoke.hpp"
+#include "bridge/event_hub.hpp"
+#include "bridge/http_bridge.hpp"
+#include "bridge/invoke.hpp"
+#include "veltra/core/log.hpp"
+
+namespace {
+
+namespace bridge = veltra::desktop::bridge;
+
+constexpr std::string_view kUsage =
+    "usage: Veltra --version\n"
+    "       Veltra --invoke <command> [<json arguments>]\n"
+    "       Veltra --serve [--port N] [--frontend DIR]\n";
+
+int usage_error(std::string_view message) {
+  std::fprintf(stderr, "Veltra: %.*s\n%.*s", static_cast<int>(message.size()), message.data(),
+               static_cast<int>(kUsage.size()), kUsage.data());
+  return 2;
+}
+
+// The handler the developer entries use until the command dispatcher is wired in: it knows
+// `get_app_version` alone.
+bridge::InvokeHandler make_invoke_handler() {
+  return [](bridge::Invoke call) {
+    if (call.command != "get_app_version") {
+      call.resolver.release();
+      return false;
+    }
+    call.resolver.resolve(VELTRA_VERSION);
+    return true;
+  };
+}
+
+int run_invoke(const std::vector<std::string_view>& args) {
+  if (args.empty() || args.size() > 2) return usage_error("--invoke takes a command name and optional JSON arguments");
+  veltra::core::log::init_log_formatter();
+  bridge::InvokeAnswer answer;
+  auto arguments = bridge::read_invoke_arguments(args.size() == 2 ? args[1] : std::string_view{});
+  if (!arguments) {
+    answer = {false, arguments.error().message};
+  } else {
+    answer = bridge::invoke_and_wait(make_invoke_handler(), std::string(args[0]), std::move(*arguments));
+  }
+  std::string text = bridge::answer_envelope(answer).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::fprintf(stdout, "%s\n", text.c_str());
+  std::fflush(stdout);
+  return answer.ok ? 0 : 1;
+}
+
+int run_serve(const std::vector<std::string_view>& args) {
+  bridge::HttpBridgeOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--port" && i + 1 < args.size()) {
+      std::string_view text = args[++i];
+      unsigned value = 0;
+      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (error != std::errc{} || end != text.data() + text.size() || value > 65535) {
+        return usage_error(fmt::format("--port takes a number from 0 to 65535, not \"{}\"", text));
+      }
+      options.port = static_cast<std::uint16_t>(value);
+    } else if (args[i] == "--frontend" && i + 1 < args.size()) {
+      options.frontend_dir = std::filesystem::path(args[++i]);
+    } else {
+      return usage_error(fmt::format("unknown or incomplete option \"{}\" for --serve", args[i]));
+    }
+  }
+  // The desktop log filter and style, but on standard error: standard output carries the launch
+  // address alone.
+  {
+    namespace log = veltra::core::log;
+    const char* filter = std::getenv(std::string(log::kFilterVariable).c_str());
+    const char* no_color = std::getenv("NO_COLOR");
+    log::LineStyle style;
+    style.colour = no_color == nullptr || *no_color == '\0';
+    log::install_logger(log::Logger(log::Filter::for_desktop(filter ? std::optional<std::string_view>(filter) : std::nullopt),
+                                    style, log::fd_sink(2)));
+  }
+
+  // SIGINT and SIGTERM are taken by sigwait below; blocking them before any thread starts keeps them
+  // away from the bridge's threads.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  bridge::EventHub hub;
+  bridge::HttpBridge http(make_invoke_handler(), hub);
+  auto address = http.start(options);
+  if (!address) {
+    std::fprintf(stderr, "Veltra: %s\n", address.error().message.c_str());
+    return 1;
+  }
+  std::fprintf(stdout, "%s\n", address->launch_url.c_str());
+  std::fflush(stdout);
+  int signal_number = 0;
+  sigwait(&stop_signals, &signal_number);
+  http.stop();
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string_view(argv[1]) == "--version") {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.empty()) return usage_error("the desktop window is not available yet; use a developer entry");
+  std::string_view mode = args.front();
+  std::vector<std::string_view> rest(args.begin() + 1, args.end());
+  if (mode == "--version" && rest.empty()) {
     std::printf("Veltra %s\n", VELTRA_VERSION);
     return 0;
   }
-  std::fprintf(stderr, "Veltra: the desktop window is not available yet; try --version\n");
-  return 2;
+  if (mode == "--invoke") return run_invoke(rest);
+  if (mode == "--serve") return run_serve(rest);
+  return usage_error(fmt::format("unknown option \"{}\"", mode));
 }
