@@ -1,5 +1,5 @@
 // Veltra, the desktop application. Until the desktop window lands, the program offers its developer
-// entries over the same invoke handler the pages use:
+// entries over the command dispatcher the pages use:
 //
 //   Veltra --version
 //   Veltra --invoke <command> [<json arguments>]   one call; its envelope as JSON on standard output,
@@ -21,15 +21,20 @@
 
 #include <fmt/format.h>
 
+#include "bindings/dispatcher.hpp"
 #include "bridge/direct_invoke.hpp"
 #include "bridge/event_hub.hpp"
 #include "bridge/http_bridge.hpp"
 #include "bridge/invoke.hpp"
+#include "commands/managed_states.hpp"
+#include "veltra/core/config_store.hpp"
 #include "veltra/core/log.hpp"
 
 namespace {
 
+namespace bindings = veltra::desktop::bindings;
 namespace bridge = veltra::desktop::bridge;
+namespace commands = veltra::desktop::commands;
 
 constexpr std::string_view kUsage =
     "usage: Veltra --version\n"
@@ -42,28 +47,33 @@ int usage_error(std::string_view message) {
   return 2;
 }
 
-// The handler the developer entries use until the command dispatcher is wired in: it knows
-// `get_app_version` alone.
-bridge::InvokeHandler make_invoke_handler() {
-  return [](bridge::Invoke call) {
-    if (call.command != "get_app_version") {
-      call.resolver.release();
-      return false;
-    }
-    call.resolver.resolve(VELTRA_VERSION);
-    return true;
-  };
+// The application's command dispatcher with the states that start-up registers, sending its events
+// through `hub`. Fails when the configuration store cannot be prepared.
+veltra::core::Result<std::shared_ptr<bindings::Dispatcher>> start_dispatcher(bridge::EventHub& hub) {
+  if (auto store = veltra::core::init_config_store(); !store) return std::unexpected(store.error());
+  bindings::AppContext context;
+  context.emit_event = hub.emit_function();
+  context.states->manage(std::make_shared<commands::PendingAuthCallbackState>());
+  context.states->manage(std::make_shared<commands::ModelDownloadExitState>());
+  context.states->manage(std::make_shared<commands::DownloadResolutionState>());
+  return std::make_shared<bindings::Dispatcher>(std::move(context));
 }
 
 int run_invoke(const std::vector<std::string_view>& args) {
   if (args.empty() || args.size() > 2) return usage_error("--invoke takes a command name and optional JSON arguments");
   veltra::core::log::init_log_formatter();
+  bridge::EventHub hub;
+  auto dispatcher = start_dispatcher(hub);
+  if (!dispatcher) {
+    std::fprintf(stderr, "Veltra: %s\n", dispatcher.error().message.c_str());
+    return 1;
+  }
   bridge::InvokeAnswer answer;
   auto arguments = bridge::read_invoke_arguments(args.size() == 2 ? args[1] : std::string_view{});
   if (!arguments) {
     answer = {false, arguments.error().message};
   } else {
-    answer = bridge::invoke_and_wait(make_invoke_handler(), std::string(args[0]), std::move(*arguments));
+    answer = bridge::invoke_and_wait(bindings::make_invoke_handler(*dispatcher), std::string(args[0]), std::move(*arguments));
   }
   std::string text = bridge::answer_envelope(answer).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::fprintf(stdout, "%s\n", text.c_str());
@@ -109,7 +119,12 @@ int run_serve(const std::vector<std::string_view>& args) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   bridge::EventHub hub;
-  bridge::HttpBridge http(make_invoke_handler(), hub);
+  auto dispatcher = start_dispatcher(hub);
+  if (!dispatcher) {
+    std::fprintf(stderr, "Veltra: %s\n", dispatcher.error().message.c_str());
+    return 1;
+  }
+  bridge::HttpBridge http(bindings::make_invoke_handler(*dispatcher), hub);
   auto address = http.start(options);
   if (!address) {
     std::fprintf(stderr, "Veltra: %s\n", address.error().message.c_str());
@@ -120,6 +135,7 @@ int run_serve(const std::vector<std::string_view>& args) {
   int signal_number = 0;
   sigwait(&stop_signals, &signal_number);
   http.stop();
+  (*dispatcher)->shutdown();
   return 0;
 }
 

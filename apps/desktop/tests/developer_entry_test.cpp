@@ -1,4 +1,7 @@
+#include <stdlib.h>
+
 #include <csignal>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,8 +20,25 @@ struct ProgramRun {
   std::string err;
 };
 
+// The program keeps its configuration under the XDG data directory: each test process gets its own.
+const std::string& private_data_home() {
+  static const std::string dir = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "veltra-entry-XXXXXX").string();
+    return std::string(mkdtemp(pattern.data()));
+  }();
+  return dir;
+}
+
+core::SpawnOptions private_setup() {
+  core::SpawnOptions options;
+  options.environment_set["XDG_DATA_HOME"] = private_data_home();
+  return options;
+}
+
 ProgramRun run_veltra(std::vector<std::string> arguments) {
-  auto output = core::run_process({VELTRA_DESKTOP_PATH, std::move(arguments)});
+  core::RunOptions options;
+  static_cast<core::SpawnOptions&>(options) = private_setup();
+  auto output = core::run_process({VELTRA_DESKTOP_PATH, std::move(arguments)}, options);
   EXPECT_TRUE(output) << (output ? "" : output.error().message);
   if (!output) return {};
   return {output->status.exit_code.value_or(-1), output->stdout_text, output->stderr_text};
@@ -44,6 +64,16 @@ TEST(DeveloperEntry, InvokePrintsTheEnvelopeOfOneCall) {
       {{"--invoke", "get_app_versions"}, 1, {{"status", "error"}, {"error", "Command get_app_versions not found"}}},
       {{"--invoke", "get_app_version", "{\"a\":"}, 1,
        {{"status", "error"}, {"error", "invalid JSON arguments: EOF while parsing a value at line 1 column 5"}}},
+      // The calls reach the application's dispatcher: its argument errors, the commands whose
+      // subsystem is not in this build, and state kept between runs in the configuration store.
+      {{"--invoke", "greet"}, 1,
+       {{"status", "error"}, {"error", "invalid args `name` for command `greet`: command greet missing required key name"}}},
+      {{"--invoke", "list_workspaces"}, 1,
+       {{"status", "error"}, {"error", "NOT_IMPLEMENTED: list_workspaces is not available in this build yet"}}},
+      {{"--invoke", "set_config_value", R"({"key":"entry.test","value":[1,"two"]})"}, 0,
+       {{"status", "ok"}, {"data", nullptr}}},
+      {{"--invoke", "get_config_value", R"({"key":"entry.test"})"}, 0,
+       {{"status", "ok"}, {"data", {1, "two"}}}},
   };
   for (const auto& c : cases) {
     ProgramRun run = run_veltra(c.arguments);
@@ -67,7 +97,7 @@ TEST(DeveloperEntry, UsageErrorsExitWithTwo) {
 }
 
 TEST(DeveloperEntry, ServeRunsTheBridgeUntilTerminated) {
-  auto child = core::ChildProcess::spawn({VELTRA_DESKTOP_PATH, {"--serve"}});
+  auto child = core::ChildProcess::spawn({VELTRA_DESKTOP_PATH, {"--serve"}}, private_setup());
   ASSERT_TRUE(child) << child.error().message;
   auto line = child->read_line(core::OutputStream::standard_output);
   ASSERT_TRUE(line && *line);
@@ -82,6 +112,11 @@ TEST(DeveloperEntry, ServeRunsTheBridgeUntilTerminated) {
   auto answer = client.invoke("get_app_version", "");
   ASSERT_TRUE(answer);
   EXPECT_EQ(nlohmann::json::parse(answer->body), nlohmann::json({{"status", "ok"}, {"data", "0.7.1"}}));
+  auto greeting = client.invoke("greet", R"({"name":7})");
+  ASSERT_TRUE(greeting);
+  auto envelope = nlohmann::json::parse(greeting->body);
+  EXPECT_EQ(envelope["status"], "error");
+  EXPECT_EQ(envelope["error"].get<std::string>().rfind("invalid args `name` for command `greet`: ", 0), 0u) << envelope;
 
   ASSERT_TRUE(child->kill_group(SIGTERM));
   auto status = child->wait();
