@@ -290,6 +290,9 @@ core::Result<std::string> render_commands(const core::TypeCollection& types,
   Renderer renderer(types);
   std::set<std::string> imported;
   std::string body;
+  bool used_envelope = false;
+  bool used_value = false;
+  bool used_none = false;
   for (const core::CommandDescription& c : commands) {
     const std::string where = fmt::format("command `{}`", c.name);
     std::vector<Parameter> parameters;
@@ -326,6 +329,7 @@ core::Result<std::string> render_commands(const core::TypeCollection& types,
     switch (c.result.form) {
       case core::CommandResult::Form::none:
         result_type = "void";
+        used_none = true;
         call = fmt::format("callWithoutResult({}{})", name, args_object);
         break;
       case core::CommandResult::Form::plain: {
@@ -333,6 +337,7 @@ core::Result<std::string> render_commands(const core::TypeCollection& types,
         result_type = renderer.expression(c.result.ok, "  ");
         Renderer::collect_references(c.result.ok, imported);
         call = fmt::format("callForValue<{}>({}{})", result_type, name, args_object);
+        used_value = true;
         break;
       }
       case core::CommandResult::Form::result_or_error: {
@@ -343,6 +348,7 @@ core::Result<std::string> render_commands(const core::TypeCollection& types,
         Renderer::collect_references(c.result.error, imported);
         result_type = fmt::format("CommandResult<{}, {}>", ok, error);
         call = fmt::format("callForEnvelope<{}, {}>({}{})", ok, error, name, args_object);
+        used_envelope = true;
         break;
       }
     }
@@ -358,7 +364,8 @@ core::Result<std::string> render_commands(const core::TypeCollection& types,
   if (renderer.error()) return core::fail(*renderer.error());
 
   std::string out(kCommandsHeader);
-  out += "\nimport { invoke, type Envelope } from \"../bridge/transport\";\n";
+  out += commands.empty() ? "\nimport type { Envelope } from \"../bridge/transport\";\n"
+                          : "\nimport { invoke, type Envelope } from \"../bridge/transport\";\n";
   if (!imported.empty()) {
     out += "import type {";
     std::size_t i = 0;
@@ -380,25 +387,36 @@ core::Result<std::string> render_commands(const core::TypeCollection& types,
       "  if (result.status === \"ok\") return result.data;\n"
       "  throw result.error;\n"
       "}\n"
-      "\n"
-      "// A failure sent by the back end becomes an envelope with status \"error\"; it is never thrown.\n"
-      "function callForEnvelope<T, E>(command: string, args?: Record<string, unknown>): Promise<CommandResult<T, E>> {\n"
-      "  return invoke<T>(command, args) as Promise<CommandResult<T, E>>;\n"
-      "}\n"
-      "\n"
-      "// Resolves to the value; a failure rejects with the failure value.\n"
-      "async function callForValue<T>(command: string, args?: Record<string, unknown>): Promise<T> {\n"
-      "  const result = await invoke<T>(command, args);\n"
-      "  if (result.status === \"ok\") return result.data;\n"
-      "  throw result.error;\n"
-      "}\n"
-      "\n"
-      "// Resolves with no value once the back end has answered; a failure rejects with the failure value.\n"
-      "async function callWithoutResult(command: string, args?: Record<string, unknown>): Promise<void> {\n"
-      "  const result = await invoke<null>(command, args);\n"
-      "  if (result.status === \"error\") throw result.error;\n"
-      "}\n"
-      "\n"
+      "\n";
+  // Only the call helpers that some operation uses (unused ones would fail the strict compile).
+  if (used_envelope) {
+    out +=
+        "// A failure sent by the back end becomes an envelope with status \"error\"; it is never thrown.\n"
+        "function callForEnvelope<T, E>(command: string, args?: Record<string, unknown>): Promise<CommandResult<T, E>> {\n"
+        "  return invoke<T>(command, args) as Promise<CommandResult<T, E>>;\n"
+        "}\n"
+        "\n";
+  }
+  if (used_value) {
+    out +=
+        "// Resolves to the value; a failure rejects with the failure value.\n"
+        "async function callForValue<T>(command: string, args?: Record<string, unknown>): Promise<T> {\n"
+        "  const result = await invoke<T>(command, args);\n"
+        "  if (result.status === \"ok\") return result.data;\n"
+        "  throw result.error;\n"
+        "}\n"
+        "\n";
+  }
+  if (used_none) {
+    out +=
+        "// Resolves with no value once the back end has answered; a failure rejects with the failure value.\n"
+        "async function callWithoutResult(command: string, args?: Record<string, unknown>): Promise<void> {\n"
+        "  const result = await invoke<null>(command, args);\n"
+        "  if (result.status === \"error\") throw result.error;\n"
+        "}\n"
+        "\n";
+  }
+  out +=
       "/** One operation per back-end command, under the command's lowerCamelCase name. */\n"
       "export const commands = {";
   out += body;

@@ -33,8 +33,7 @@ constexpr auto describe_type(std::type_identity<Submission>) {
               required_field("transcription", &Submission::transcription),
               optional_field("requestId", &Submission::request_id))
       .reject_unknown_keys()
-      .read_rules(strict_read_rules)
-      .doc("A request to process one video link.");
+      .read_rules(strict_read_rules);
 }
 
 // The desktop front end's processing options of a submission.
