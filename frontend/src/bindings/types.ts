@@ -493,6 +493,7 @@ export type Submission = {
   url: string;
   action: string;
   transcription: string;
+  allowPaid: boolean;
   requestId: string | null;
 };
 

@@ -282,11 +282,6 @@ RecordField register_field(const FieldDescriptor& field, TypeCollection& types) 
   out.description = normalise_description(field.description);
   out.optional = field.presence == Presence::defaulted || field.write_rule != WriteRule::always;
   out.type = register_type(field.type(), types);
-  if (field.write_rule == WriteRule::omit_if_absent && out.type.kind == DataKind::nullable) {
-    // The writer leaves an absent value out: the key is missing, never null.
-    DataType inner = out.type.items.front();
-    out.type = std::move(inner);
-  }
   if (!field.exported_number.empty()) out.type = with_number(std::move(out.type), primitive_of_number(field.exported_number));
   return out;
 }

@@ -9,11 +9,10 @@
 // returns a reference. Keys, variants and command arguments that hold a named type always carry a
 // reference, never a copy of its definition.
 //
-// Field rules: a key is optional (may be absent) when the descriptor defaults it or leaves it out when
-// writing; a key is nullable when its member is a std::optional, except where the writer leaves an
-// absent value out (then the key is absent, never null). Numbers keep the member's type unless the
-// field declares the type the front end sees (`.exported_as("f64")`). The built-in `JsonValue` stands
-// for any JSON value.
+// Field rules: a key is optional (may be absent) when the descriptor defaults it or the writer may leave
+// it out (a write rule other than `always`); a key is nullable when its member is a std::optional. The
+// two are independent. Numbers keep the member's type unless the field declares the type the front end
+// sees (`.exported_as("f64")`). The built-in `JsonValue` stands for any JSON value.
 //
 // Workload: one build per command registry at start-up or per generator run; a few hundred types.
 // Nothing here is shared between threads.

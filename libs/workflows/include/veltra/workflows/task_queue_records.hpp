@@ -3,7 +3,8 @@
 // the result of queuing one.
 //
 // Invariants: keys are camelCase; unknown keys are skipped. Times and token counts that SQLite keeps as
-// 64-bit integers are registered for the front end as 64-bit floats; `canRetry` is left out when unknown.
+// 64-bit integers are registered for the front end as 64-bit floats; `canRetry` is false until the task
+// list's retry check sets it.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,7 @@ struct TaskExecutionListItem {
   std::optional<std::int32_t> project_space_id;
   std::string task_type;
   std::string status;
-  std::optional<bool> can_retry;
+  bool can_retry = false;  // filled by the task list from its retry check
   std::optional<std::string> engine_name;
   std::optional<std::string> parameters_json;
   std::optional<std::string> result_json;
@@ -45,7 +46,7 @@ constexpr auto describe_type(std::type_identity<TaskExecutionListItem>) {
               optional_field("projectSpaceId", &R::project_space_id),
               required_field("taskType", &R::task_type),
               required_field("status", &R::status),
-              defaulted_field("canRetry", &R::can_retry).write(WriteRule::omit_if_absent),
+              defaulted_field("canRetry", &R::can_retry),
               optional_field("engineName", &R::engine_name),
               optional_field("parametersJson", &R::parameters_json),
               optional_field("resultJson", &R::result_json),
