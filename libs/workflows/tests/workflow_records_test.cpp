@@ -26,7 +26,7 @@ TEST(WorkflowsWireRecords, EveryRecordWithKeyOrderAndKinds) {
             }),
             (std::vector<std::string>{
                 "Submission reject-unknown strict: url: string required; action: string required; "
-                "transcription: string required; requestId: string? optional",
+                "transcription: string required; allowPaid: bool required; requestId: string? optional",
                 "DesktopSubmissionOptions reject-unknown strict: remoteTranscription: record RemoteTranscriptionOptions? "
                 "optional; summary: record VideoSummaryOptions? optional",
                 "AiDuplicateSegmentInput strict: text: string required; startMs: i32? optional; endMs: i32? optional",
@@ -41,8 +41,8 @@ TEST(WorkflowsWireRecords, EveryRecordWithKeyOrderAndKinds) {
 }
 
 TEST(WorkflowsWireRecords, RoundTrips) {
-  expect_round_trip(Submission{"https://b23.tv/x", "download", "auto", "req-1"});
-  expect_round_trip(Submission{"u", "summarize", "remote", std::nullopt});
+  expect_round_trip(Submission{"https://b23.tv/x", "download", "auto", true, "req-1"});
+  expect_round_trip(Submission{"u", "summarize", "remote", false, std::nullopt});
   core::RemoteTranscriptionOptions remote;
   remote.language = "zh";
   remote.end_time = 90.5;
@@ -56,15 +56,17 @@ TEST(WorkflowsWireRecords, RoundTrips) {
 
 TEST(WorkflowsWireRecords, Submission) {
   expect_outcomes<Submission>("Submission", {
-      {R"({"url":"u","action":"download","transcription":"auto"})", ok, ok},
+      {R"({"url":"u","action":"download","transcription":"auto","allowPaid":false})", ok, ok},
       {R"({"url":"u","action":"download"})", "missing field `transcription`", ""},
+      // The consent to charges must be given, true or false.
+      {R"({"url":"u","action":"download","transcription":"auto"})", "missing field `allowPaid`", ""},
       {R"({"url":"u","action":"download","transcription":"auto","options":{}})",
-       "unknown field `options`, expected one of `url`, `action`, `transcription`, `requestId`",
-       "unknown field `options`, expected one of `url`, `action`, `transcription`, `requestId` at line 1 column 63"},
+       "unknown field `options`, expected one of `url`, `action`, `transcription`, `allowPaid`, `requestId`",
+       "unknown field `options`, expected one of `url`, `action`, `transcription`, `allowPaid`, `requestId` at line 1 column 63"},
       // The unknown key is met before the missing one is noticed.
-      {R"({"extra":1})", "unknown field `extra`, expected one of `url`, `action`, `transcription`, `requestId`", ""},
+      {R"({"extra":1})", "unknown field `extra`, expected one of `url`, `action`, `transcription`, `allowPaid`, `requestId`", ""},
   });
-  EXPECT_EQ(read_value_or_fail<Submission>(R"({"url":"u","action":"download","transcription":"auto"})").request_id,
+  EXPECT_EQ(read_value_or_fail<Submission>(R"({"url":"u","action":"download","transcription":"auto","allowPaid":false})").request_id,
             std::nullopt);
 
   expect_outcomes<DesktopSubmissionOptions>("DesktopSubmissionOptions", {
@@ -89,18 +91,18 @@ TEST(WorkflowsWireRecords, SubmissionCheck) {
   };
   const std::string long_id(129, 'a');
   for (const Case& c : {
-           Case{{"u", "transcribe", "auto", std::nullopt}, true},
-           Case{{"u", "summarize", "local", "r"}, true},
-           Case{{"u", "download", "remote", std::string(128, 'a')}, true},
-           Case{{"u", "Download", "auto", std::nullopt}, false},
-           Case{{"u", "translate", "auto", std::nullopt}, false},
-           Case{{"u", "download", "cloud", std::nullopt}, false},
-           Case{{"u", "download", "auto", ""}, false},
-           Case{{"u", "download", "auto", long_id}, false},
-           Case{{"u", "download", "auto", "a\tb"}, false},
-           Case{{"u", "download", "auto", "a\x7f"}, false},
-           Case{{"u", "download", "auto", "a\u0085"}, false},
-           Case{{"u", "download", "auto", "请求-1"}, true},
+           Case{{"u", "transcribe", "auto", false, std::nullopt}, true},
+           Case{{"u", "summarize", "local", false, "r"}, true},
+           Case{{"u", "download", "remote", false, std::string(128, 'a')}, true},
+           Case{{"u", "Download", "auto", false, std::nullopt}, false},
+           Case{{"u", "translate", "auto", false, std::nullopt}, false},
+           Case{{"u", "download", "cloud", false, std::nullopt}, false},
+           Case{{"u", "download", "auto", false, ""}, false},
+           Case{{"u", "download", "auto", false, long_id}, false},
+           Case{{"u", "download", "auto", false, "a\tb"}, false},
+           Case{{"u", "download", "auto", false, "a\x7f"}, false},
+           Case{{"u", "download", "auto", false, "a\u0085"}, false},
+           Case{{"u", "download", "auto", false, "请求-1"}, true},
        }) {
     const auto checked = check_submission(c.submission);
     EXPECT_EQ(checked.has_value(), c.accepted) << c.submission.action << " " << c.submission.transcription;

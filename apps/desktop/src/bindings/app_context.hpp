@@ -19,7 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "veltra/core/result.hpp"
-#include "veltra/core/video_source.hpp"
+#include "veltra/core/video_source_records.hpp"
 
 namespace veltra::desktop::bindings {
 

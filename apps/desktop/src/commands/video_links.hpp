@@ -8,7 +8,7 @@
 
 #include "bindings/app_context.hpp"
 #include "veltra/core/result.hpp"
-#include "veltra/core/video_source.hpp"
+#include "veltra/core/video_source_records.hpp"
 
 namespace veltra::desktop::commands {
 

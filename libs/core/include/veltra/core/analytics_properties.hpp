@@ -7,9 +7,12 @@
 // read too. The writer puts keys in declaration order and a choice as its name.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "veltra/core/record.hpp"
 
@@ -173,6 +176,27 @@ constexpr auto describe_type(std::type_identity<UpdateProperties>) {
       .fields(required_field("stage", &R::stage), required_field("outcome", &R::outcome),
               optional_field("error_code", &R::error_code))
       .read_rules(strict_read_rules);
+}
+
+// A product analytics event reported by the front end: {"event": "<name>", "properties": {...}}, a unit
+// event without "properties". Variants in the order of `kFrontendAnalyticsEventNames`; several share
+// one property record, so a value is built by index (`std::in_place_index<I>`).
+struct FrontendAnalyticsEvent {
+  std::variant<std::monostate, std::monostate, std::monostate, std::monostate, std::monostate, PageProperties,
+               AnalyticsRequestProperties, AnalyticsRequestProperties, AnalyticsRequestProperties,
+               AnalyticsRequestProperties, AnalyticsRequestProperties, AnalyticsRequestProperties, ExportProperties,
+               UpdateProperties>
+      event;
+  bool operator==(const FrontendAnalyticsEvent&) const = default;
+};
+inline constexpr std::array<std::string_view, 14> kFrontendAnalyticsEventNames{
+    "app_opened",           "app_foregrounded",    "onboarding_started",    "onboarding_completed",
+    "onboarding_skipped",   "page_viewed",         "download_requested",    "transcription_requested",
+    "summary_requested",    "translation_requested", "correction_requested", "marking_requested",
+    "content_exported",     "update_result"};
+constexpr auto describe_type(std::type_identity<FrontendAnalyticsEvent>) {
+  return adjacently_tagged("FrontendAnalyticsEvent", &FrontendAnalyticsEvent::event, "event", "properties",
+                           kFrontendAnalyticsEventNames);
 }
 
 }  // namespace veltra::core

@@ -1,8 +1,12 @@
-// Records of the command-line launcher and of the packages the application carries (agent skill,
-// browser extension): installation status and the embedded archives as file name and bytes.
+// The command-line launcher's installation state and the packages that the application carries for
+// the agent skill and the browser extension (file name and bytes).
+//
+// Invariants: package bytes travel as arrays of 8-bit unsigned integers.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,41 +14,50 @@
 
 namespace veltra::core {
 
-// Whether the command-line launcher can be installed on this system, whether it is installed, where, and whether its directory is on the user's path.
+// Whether the launcher can be installed here, whether it is, where, and whether its directory is on the path.
 struct CliInstallationStatus {
   bool supported = false;
   bool installed = false;
   std::string install_path;
   bool path_configured = false;
+  bool operator==(const CliInstallationStatus&) const = default;
 };
 constexpr auto describe_type(std::type_identity<CliInstallationStatus>) {
-  return record<CliInstallationStatus>("CliInstallationStatus")
-      .fields(required_field("supported", &CliInstallationStatus::supported),
-              required_field("installed", &CliInstallationStatus::installed),
-              required_field("installPath", &CliInstallationStatus::install_path),
-              required_field("pathConfigured", &CliInstallationStatus::path_configured));
+  using namespace veltra::core;
+  using R = CliInstallationStatus;
+  return record<R>("CliInstallationStatus")
+      .fields(required_field("supported", &R::supported),
+              required_field("installed", &R::installed),
+              required_field("installPath", &R::install_path),
+              required_field("pathConfigured", &R::path_configured));
 }
 
-// The agent-skill archive that the application carries: its file name and bytes.
+// The agent-skill archive that the application carries.
 struct BundledSkillPackage {
   std::string file_name;
   std::vector<std::uint8_t> bytes;
+  bool operator==(const BundledSkillPackage&) const = default;
 };
 constexpr auto describe_type(std::type_identity<BundledSkillPackage>) {
-  return record<BundledSkillPackage>("BundledSkillPackage")
-      .fields(required_field("fileName", &BundledSkillPackage::file_name),
-              required_field("bytes", &BundledSkillPackage::bytes));
+  using namespace veltra::core;
+  using R = BundledSkillPackage;
+  return record<R>("BundledSkillPackage")
+      .fields(required_field("fileName", &R::file_name),
+              required_field("bytes", &R::bytes));
 }
 
-// The browser-extension package that the application carries: its file name and bytes.
+// The browser-extension package that the application carries.
 struct BundledBrowserExtensionPackage {
   std::string file_name;
   std::vector<std::uint8_t> bytes;
+  bool operator==(const BundledBrowserExtensionPackage&) const = default;
 };
 constexpr auto describe_type(std::type_identity<BundledBrowserExtensionPackage>) {
-  return record<BundledBrowserExtensionPackage>("BundledBrowserExtensionPackage")
-      .fields(required_field("fileName", &BundledBrowserExtensionPackage::file_name),
-              required_field("bytes", &BundledBrowserExtensionPackage::bytes));
+  using namespace veltra::core;
+  using R = BundledBrowserExtensionPackage;
+  return record<R>("BundledBrowserExtensionPackage")
+      .fields(required_field("fileName", &R::file_name),
+              required_field("bytes", &R::bytes));
 }
 
 }  // namespace veltra::core

@@ -111,4 +111,44 @@ constexpr auto describe_type(std::type_identity<ExportShotsRequest>) {
 // finite, another number of parts, a part that is not a decimal number).
 std::optional<double> parse_export_segment_time(std::string_view text);
 
+// The file that a media export wrote and its format.
+struct ExportMediaResult {
+  std::string output_file_path;
+  std::string format;
+  bool operator==(const ExportMediaResult&) const = default;
+};
+constexpr auto describe_type(std::type_identity<ExportMediaResult>) {
+  using namespace veltra::core;
+  using R = ExportMediaResult;
+  return record<R>("ExportMediaResult")
+      .fields(required_field("outputFilePath", &R::output_file_path),
+              required_field("format", &R::format));
+}
+
+// The output files that a shot export wrote.
+struct ExportShotsResult {
+  std::vector<std::string> output_file_paths;
+  bool operator==(const ExportShotsResult&) const = default;
+};
+constexpr auto describe_type(std::type_identity<ExportShotsResult>) {
+  using namespace veltra::core;
+  using R = ExportShotsResult;
+  return record<R>("ExportShotsResult")
+      .fields(required_field("outputFilePaths", &R::output_file_paths));
+}
+
+// The file that a timeline export wrote and its format.
+struct ExportTimelineResult {
+  std::string output_file_path;
+  std::string format;
+  bool operator==(const ExportTimelineResult&) const = default;
+};
+constexpr auto describe_type(std::type_identity<ExportTimelineResult>) {
+  using namespace veltra::core;
+  using R = ExportTimelineResult;
+  return record<R>("ExportTimelineResult")
+      .fields(required_field("outputFilePath", &R::output_file_path),
+              required_field("format", &R::format));
+}
+
 }  // namespace veltra::core

@@ -1,6 +1,7 @@
-// Records of workspace media indexing as the front end sees them: the counts and failures of an
-// indexing run and the stored index entry of one media file. Result records; sizes and durations
-// cross as 32-bit integers or 64-bit floats, never as 64-bit integers.
+// Results of media indexing over a workspace: the counts of one indexing run with its failures and the
+// indexed files, and the stored index entry of one media file.
+//
+// Invariants: keys are camelCase; unknown keys are skipped; counts and ids are signed 32-bit.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +18,14 @@ namespace veltra::core {
 struct IndexingFailure {
   std::string file_path;
   std::string message;
+  bool operator==(const IndexingFailure&) const = default;
 };
 constexpr auto describe_type(std::type_identity<IndexingFailure>) {
-  return record<IndexingFailure>("IndexingFailure")
-      .fields(required_field("filePath", &IndexingFailure::file_path),
-              required_field("message", &IndexingFailure::message));
+  using namespace veltra::core;
+  using R = IndexingFailure;
+  return record<R>("IndexingFailure")
+      .fields(required_field("filePath", &R::file_path),
+              required_field("message", &R::message));
 }
 
 // One indexed media file with its type, status and the path of its derived audio.
@@ -31,14 +35,17 @@ struct IndexedMediaFile {
   std::string media_type;
   std::string status;
   std::optional<std::string> derived_audio_path;
+  bool operator==(const IndexedMediaFile&) const = default;
 };
 constexpr auto describe_type(std::type_identity<IndexedMediaFile>) {
-  return record<IndexedMediaFile>("IndexedMediaFile")
-      .fields(required_field("mediaFileId", &IndexedMediaFile::media_file_id),
-              required_field("relativePath", &IndexedMediaFile::relative_path),
-              required_field("mediaType", &IndexedMediaFile::media_type),
-              required_field("status", &IndexedMediaFile::status),
-              required_field("derivedAudioPath", &IndexedMediaFile::derived_audio_path));
+  using namespace veltra::core;
+  using R = IndexedMediaFile;
+  return record<R>("IndexedMediaFile")
+      .fields(required_field("mediaFileId", &R::media_file_id),
+              required_field("relativePath", &R::relative_path),
+              required_field("mediaType", &R::media_type),
+              required_field("status", &R::status),
+              optional_field("derivedAudioPath", &R::derived_audio_path));
 }
 
 // The counts of an indexing run over a workspace, with its failures and the indexed files.
@@ -51,17 +58,20 @@ struct BatchIndexResult {
   std::int32_t failed_count = 0;
   std::vector<IndexingFailure> failures;
   std::vector<IndexedMediaFile> items;
+  bool operator==(const BatchIndexResult&) const = default;
 };
 constexpr auto describe_type(std::type_identity<BatchIndexResult>) {
-  return record<BatchIndexResult>("BatchIndexResult")
-      .fields(required_field("workspaceId", &BatchIndexResult::workspace_id),
-              required_field("discoveredCount", &BatchIndexResult::discovered_count),
-              required_field("indexedCount", &BatchIndexResult::indexed_count),
-              required_field("createdCount", &BatchIndexResult::created_count),
-              required_field("updatedCount", &BatchIndexResult::updated_count),
-              required_field("failedCount", &BatchIndexResult::failed_count),
-              required_field("failures", &BatchIndexResult::failures),
-              required_field("items", &BatchIndexResult::items));
+  using namespace veltra::core;
+  using R = BatchIndexResult;
+  return record<R>("BatchIndexResult")
+      .fields(required_field("workspaceId", &R::workspace_id),
+              required_field("discoveredCount", &R::discovered_count),
+              required_field("indexedCount", &R::indexed_count),
+              required_field("createdCount", &R::created_count),
+              required_field("updatedCount", &R::updated_count),
+              required_field("failedCount", &R::failed_count),
+              required_field("failures", &R::failures),
+              required_field("items", &R::items));
 }
 
 // The stored index entry of one media file, with its duration, derived audio and metadata.
@@ -72,15 +82,18 @@ struct IndexedMediaAsset {
   std::optional<std::int32_t> duration_ms;
   std::optional<std::string> derived_audio_path;
   std::map<std::string, std::string> metadata;
+  bool operator==(const IndexedMediaAsset&) const = default;
 };
 constexpr auto describe_type(std::type_identity<IndexedMediaAsset>) {
-  return record<IndexedMediaAsset>("IndexedMediaAsset")
-      .fields(required_field("mediaFileId", &IndexedMediaAsset::media_file_id),
-              required_field("relativePath", &IndexedMediaAsset::relative_path),
-              required_field("mediaType", &IndexedMediaAsset::media_type),
-              required_field("durationMs", &IndexedMediaAsset::duration_ms),
-              required_field("derivedAudioPath", &IndexedMediaAsset::derived_audio_path),
-              required_field("metadata", &IndexedMediaAsset::metadata));
+  using namespace veltra::core;
+  using R = IndexedMediaAsset;
+  return record<R>("IndexedMediaAsset")
+      .fields(required_field("mediaFileId", &R::media_file_id),
+              required_field("relativePath", &R::relative_path),
+              required_field("mediaType", &R::media_type),
+              optional_field("durationMs", &R::duration_ms),
+              optional_field("derivedAudioPath", &R::derived_audio_path),
+              required_field("metadata", &R::metadata));
 }
 
 }  // namespace veltra::core

@@ -25,11 +25,13 @@
 //                    a std::optional (then absent, null and a missing array element all give absent)
 // Field modifiers: .alias("text") accepts another key when reading; .write(WriteRule::...) chooses
 // when the writer leaves the key out; .usize() names the integer "usize" in error texts; .doc("...")
-// gives the description that the front end sees. Record modifiers: .reject_unknown_keys(),
-// .read_rules(strict_read_rules), .doc("..."). Enumerations of texts are declared with
-// enumeration<E>("Name").variants({{E::a, "a"}, ...}); tagged unions, a struct holding one
+// gives the description that the front end sees; .exported_as("f64") registers the field's number with
+// another number type for the front end (an i64 that SQLite keeps, shown as f64 or i32). Record
+// modifiers: .reject_unknown_keys(), .read_rules(strict_read_rules), .doc("..."), .registered_as("Name")
+// (the front end's name when it differs from the name in error texts). Enumerations of texts are
+// declared with enumeration<E>("Name").variants({{E::a, "a"}, ...}); tagged unions, a struct holding one
 // std::variant of records (std::monostate for a variant without content), with internally_tagged(...)
-// or adjacently_tagged(...).
+// or adjacently_tagged(...), and .variant_docs({...}) for the variants' descriptions.
 //
 // Value types understood by the engine: std::string, bool, the integer types, float, double,
 // std::optional<T>, std::vector<T>, std::map<std::string, T>, nlohmann::json (any JSON value), and the
@@ -98,6 +100,14 @@ struct DefinitionLocation {
   int line = 0;
 };
 
+// A named type that is not a record, enumeration or union (a plain array of bytes under its own name):
+// its codec's TypeInfo points here and the registration defines it under `name`.
+struct AliasDescriptor {
+  std::string_view name;
+  std::string_view description;
+  DefinitionLocation location;
+};
+
 // The shape of one value type, for the type registration.
 struct TypeInfo {
   ValueKind kind = ValueKind::json_value;
@@ -106,6 +116,7 @@ struct TypeInfo {
   const RecordDescriptor& (*record)() = nullptr;   // record kind
   const EnumDescriptor& (*enumeration)() = nullptr;
   const UnionDescriptor& (*tagged_union)() = nullptr;
+  const AliasDescriptor* alias = nullptr;          // a named type standing for this shape (a byte payload)
 };
 
 // One field of a record, type-erased: what the registration reads and what the engine calls.
@@ -116,6 +127,7 @@ struct FieldDescriptor {
   Presence presence = Presence::required;
   WriteRule write_rule = WriteRule::always;
   std::string_view number_name;  // replaces the integer type's name in error texts when not empty
+  std::string_view exported_number;  // the number type the front end sees ("f64", "i32") when not empty
   std::string_view description;
   const TypeInfo& (*type)() = nullptr;
   bool (*read_text)(JsonTextReader&, void* record) = nullptr;
@@ -135,6 +147,7 @@ struct RecordDescriptor {
   ReadRules rules;
   std::string_view description;
   DefinitionLocation location;  // where the declaration stands
+  std::string_view registered_name;  // the front end's name when it differs from `name`
 };
 
 struct EnumDescriptor {
@@ -147,6 +160,7 @@ struct EnumDescriptor {
 struct UnionVariant {
   std::string_view name;
   const TypeInfo& (*type)() = nullptr;  // null for a variant without content
+  std::string_view description;
 };
 
 struct UnionDescriptor {
@@ -205,6 +219,7 @@ struct FieldDeclaration {
   std::array<std::string_view, 2> aliases{};
   std::size_t alias_count = 0;
   std::string_view number_name;
+  std::string_view exported_number;
   std::string_view description;
 
   // Accepts `other` for this field when reading; the writer keeps `key`. At most two aliases.
@@ -227,6 +242,12 @@ struct FieldDeclaration {
   constexpr FieldDeclaration doc(std::string_view text) const {
     FieldDeclaration f = *this;
     f.description = text;
+    return f;
+  }
+  // The front end sees the field's number as `number` ("f64", "i32", ...) instead of the member's type.
+  constexpr FieldDeclaration exported_as(std::string_view number) const {
+    FieldDeclaration f = *this;
+    f.exported_number = number;
     return f;
   }
 };
@@ -263,6 +284,7 @@ struct RecordDeclaration {
   ReadRules rules = shared_read_rules;
   std::string_view description;
   DefinitionLocation location;
+  std::string_view registered_name;
 
   // The first unknown key fails the read with "unknown field `<key>`, expected <keys>".
   constexpr RecordDeclaration reject_unknown_keys() const {
@@ -278,6 +300,12 @@ struct RecordDeclaration {
   constexpr RecordDeclaration doc(std::string_view text) const {
     RecordDeclaration d = *this;
     d.description = text;
+    return d;
+  }
+  // The name under which the front end knows the record, when its error-text name is shared.
+  constexpr RecordDeclaration registered_as(std::string_view front_end_name) const {
+    RecordDeclaration d = *this;
+    d.registered_name = front_end_name;
     return d;
   }
 };
@@ -361,12 +389,19 @@ struct UnionDeclaration {
   std::string_view tag_key;
   std::string_view content_key;
   std::array<std::string_view, N> names;
+  std::array<std::string_view, N> variant_descriptions{};
   std::string_view description;
   DefinitionLocation location;
 
   constexpr UnionDeclaration doc(std::string_view text) const {
     UnionDeclaration d = *this;
     d.description = text;
+    return d;
+  }
+  // The variants' descriptions, in the order of `names`.
+  constexpr UnionDeclaration variant_docs(const std::array<std::string_view, N>& texts) const {
+    UnionDeclaration d = *this;
+    d.variant_descriptions = texts;
     return d;
   }
 };
@@ -891,6 +926,7 @@ constexpr FieldDescriptor make_field_descriptor() {
   d.presence = f.presence;
   d.write_rule = f.write_rule;
   d.number_name = f.number_name;
+  d.exported_number = f.exported_number;
   d.description = f.description;
   d.type = &JsonCodec<M>::type_info;
   d.read_text = &read_field_text<R, I>;
@@ -918,6 +954,7 @@ inline constexpr RecordDescriptor record_descriptor_value{
     .rules = declaration<R>.rules,
     .description = declaration<R>.description,
     .location = declaration<R>.location,
+    .registered_name = declaration<R>.registered_name,
 };
 
 template <class E>
@@ -1015,7 +1052,7 @@ template <class U, class... A>
 struct UnionVariants<U, std::variant<A...>> {
   template <std::size_t... I>
   static constexpr std::array<UnionVariant, sizeof...(A)> make(std::index_sequence<I...>) {
-    return {UnionVariant{declaration<U>.names[I], variant_type<A>()}...};
+    return {UnionVariant{declaration<U>.names[I], variant_type<A>(), declaration<U>.variant_descriptions[I]}...};
   }
   static constexpr std::array<UnionVariant, sizeof...(A)> value = make(std::index_sequence_for<A...>{});
 };

@@ -69,7 +69,10 @@ struct RecoveryError {
 constexpr auto describe_type(std::type_identity<RecoveryError>) {
   return internally_tagged("RecoveryError", &RecoveryError::error, "type",
                            {"FileNotFound", "ValidationError", "DataTooLarge", "IoError", "ParseError"})
-      .doc("Error types for recovery operations (typed for frontend matching)");
+      .doc("Error types for recovery operations (typed for frontend matching)")
+      .variant_docs({"File does not exist (expected case, not a failure)", "Filename validation failed",
+                     "Data exceeds size limit", "File system read/write error",
+                     "JSON serialization/deserialization error"});
 }
 
 template <class T>

@@ -1,25 +1,31 @@
-// A registered speaker profile (name, sample file, speaker model) as the speaker commands list it.
+// A registered speaker profile as the speaker lists show it: its name, its sample file (when one is
+// kept) and the speaker model that made it.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "veltra/core/record.hpp"
 
 namespace veltra::core {
 
-// A registered speaker profile: its name, its sample file and the speaker model that made it.
+// A registered speaker profile.
 struct RegisteredSpeakerProfile {
   std::string name;
   std::optional<std::string> sample_path;
   std::string speaker_model;
+  bool operator==(const RegisteredSpeakerProfile&) const = default;
 };
 constexpr auto describe_type(std::type_identity<RegisteredSpeakerProfile>) {
-  return record<RegisteredSpeakerProfile>("RegisteredSpeakerProfile")
-      .fields(required_field("name", &RegisteredSpeakerProfile::name),
-              required_field("samplePath", &RegisteredSpeakerProfile::sample_path),
-              required_field("speakerModel", &RegisteredSpeakerProfile::speaker_model));
+  using namespace veltra::core;
+  using R = RegisteredSpeakerProfile;
+  return record<R>("RegisteredSpeakerProfile")
+      .fields(required_field("name", &R::name),
+              optional_field("samplePath", &R::sample_path),
+              required_field("speakerModel", &R::speaker_model));
 }
 
 }  // namespace veltra::core

@@ -32,8 +32,7 @@ struct AppEnvSnapshot {
 constexpr auto describe_type(std::type_identity<AppEnvSnapshot>) {
   using namespace veltra::core;
   return record<AppEnvSnapshot>("AppEnvSnapshot")
-      .fields(required_field("profile", &AppEnvSnapshot::profile), required_field("values", &AppEnvSnapshot::values))
-      .doc("Frontend-readable environment values of the running build.");
+      .fields(required_field("profile", &AppEnvSnapshot::profile), required_field("values", &AppEnvSnapshot::values));
 }
 
 // The built-in base URL of the maker's service.

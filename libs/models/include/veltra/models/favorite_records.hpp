@@ -36,7 +36,7 @@ constexpr auto describe_favorite_item(std::string_view name) {
 }
 
 constexpr auto describe_type(std::type_identity<KuaishouFavoriteVideo>) {
-  return describe_favorite_item<KuaishouFavoriteVideo>("Video");
+  return describe_favorite_item<KuaishouFavoriteVideo>("Video").registered_as("KuaishouFavoriteVideo");
 }
 
 struct XiaoyuzhouFavoriteEpisode {
@@ -50,7 +50,39 @@ struct XiaoyuzhouFavoriteEpisode {
   bool operator==(const XiaoyuzhouFavoriteEpisode&) const = default;
 };
 constexpr auto describe_type(std::type_identity<XiaoyuzhouFavoriteEpisode>) {
-  return describe_favorite_item<XiaoyuzhouFavoriteEpisode>("Episode");
+  return describe_favorite_item<XiaoyuzhouFavoriteEpisode>("Episode").registered_as("XiaoyuzhouFavoriteEpisode");
+}
+
+// One page of Kuaishou favourite videos.
+struct KuaishouFavoritePage {
+  std::vector<KuaishouFavoriteVideo> videos;
+  std::uint32_t total = 0;
+  bool has_more = false;
+  bool operator==(const KuaishouFavoritePage&) const = default;
+};
+constexpr auto describe_type(std::type_identity<KuaishouFavoritePage>) {
+  using namespace veltra::core;
+  using R = KuaishouFavoritePage;
+  return record<R>("KuaishouFavoritePage")
+      .fields(required_field("videos", &R::videos),
+              required_field("total", &R::total),
+              required_field("hasMore", &R::has_more));
+}
+
+// One page of Xiaoyuzhou favourite episodes.
+struct XiaoyuzhouFavoritePage {
+  std::vector<XiaoyuzhouFavoriteEpisode> episodes;
+  std::uint32_t total = 0;
+  bool has_more = false;
+  bool operator==(const XiaoyuzhouFavoritePage&) const = default;
+};
+constexpr auto describe_type(std::type_identity<XiaoyuzhouFavoritePage>) {
+  using namespace veltra::core;
+  using R = XiaoyuzhouFavoritePage;
+  return record<R>("XiaoyuzhouFavoritePage")
+      .fields(required_field("episodes", &R::episodes),
+              required_field("total", &R::total),
+              required_field("hasMore", &R::has_more));
 }
 
 }  // namespace veltra::models

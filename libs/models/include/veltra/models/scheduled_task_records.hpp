@@ -1,7 +1,11 @@
 // Scheduled tasks and their runs as the schedule commands return them.
+//
+// Invariants: keys are camelCase; unknown keys are skipped. Times are milliseconds since the Unix epoch,
+// kept by SQLite as 64-bit integers and registered for the front end as 64-bit floats.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +14,7 @@
 
 namespace veltra::models {
 
-// A scheduled task: its kind, workspace and channel, its repetition rule, days and time, whether it is enabled, and its last, next, creation and update times.
+// A scheduled task: its kind, workspace, channel, repetition, time, state and times.
 struct ScheduledTaskRecord {
   std::int32_t id = 0;
   std::string task_kind;
@@ -20,48 +24,52 @@ struct ScheduledTaskRecord {
   std::vector<std::int32_t> repeat_days;
   std::string scheduled_time;
   bool enabled = false;
-  std::optional<double> last_run_at;
-  double next_run_at = 0;
-  double created_at = 0;
-  double updated_at = 0;
+  std::optional<std::int64_t> last_run_at;
+  std::int64_t next_run_at = 0;
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+  bool operator==(const ScheduledTaskRecord&) const = default;
 };
 constexpr auto describe_type(std::type_identity<ScheduledTaskRecord>) {
   using namespace veltra::core;
-  return record<ScheduledTaskRecord>("ScheduledTaskRecord")
-      .fields(required_field("id", &ScheduledTaskRecord::id),
-              required_field("taskKind", &ScheduledTaskRecord::task_kind),
-              required_field("workspaceId", &ScheduledTaskRecord::workspace_id),
-              required_field("channelUrl", &ScheduledTaskRecord::channel_url),
-              required_field("repeatRule", &ScheduledTaskRecord::repeat_rule),
-              required_field("repeatDays", &ScheduledTaskRecord::repeat_days),
-              required_field("scheduledTime", &ScheduledTaskRecord::scheduled_time),
-              required_field("enabled", &ScheduledTaskRecord::enabled),
-              required_field("lastRunAt", &ScheduledTaskRecord::last_run_at),
-              required_field("nextRunAt", &ScheduledTaskRecord::next_run_at),
-              required_field("createdAt", &ScheduledTaskRecord::created_at),
-              required_field("updatedAt", &ScheduledTaskRecord::updated_at));
+  using R = ScheduledTaskRecord;
+  return record<R>("ScheduledTaskRecord")
+      .fields(required_field("id", &R::id),
+              required_field("taskKind", &R::task_kind),
+              required_field("workspaceId", &R::workspace_id),
+              optional_field("channelUrl", &R::channel_url),
+              required_field("repeatRule", &R::repeat_rule),
+              required_field("repeatDays", &R::repeat_days),
+              required_field("scheduledTime", &R::scheduled_time),
+              required_field("enabled", &R::enabled),
+              optional_field("lastRunAt", &R::last_run_at).exported_as("f64"),
+              required_field("nextRunAt", &R::next_run_at).exported_as("f64"),
+              required_field("createdAt", &R::created_at).exported_as("f64"),
+              required_field("updatedAt", &R::updated_at).exported_as("f64"));
 }
 
-// One run of a scheduled task: its status and detail, the number of tasks it queued, and its start and completion times.
+// One run of a scheduled task.
 struct ScheduledTaskRunRecord {
   std::int32_t id = 0;
   std::int32_t task_id = 0;
   std::string status;
   std::optional<std::string> detail;
   std::int32_t queued_count = 0;
-  double started_at = 0;
-  std::optional<double> completed_at;
+  std::int64_t started_at = 0;
+  std::optional<std::int64_t> completed_at;
+  bool operator==(const ScheduledTaskRunRecord&) const = default;
 };
 constexpr auto describe_type(std::type_identity<ScheduledTaskRunRecord>) {
   using namespace veltra::core;
-  return record<ScheduledTaskRunRecord>("ScheduledTaskRunRecord")
-      .fields(required_field("id", &ScheduledTaskRunRecord::id),
-              required_field("taskId", &ScheduledTaskRunRecord::task_id),
-              required_field("status", &ScheduledTaskRunRecord::status),
-              required_field("detail", &ScheduledTaskRunRecord::detail),
-              required_field("queuedCount", &ScheduledTaskRunRecord::queued_count),
-              required_field("startedAt", &ScheduledTaskRunRecord::started_at),
-              required_field("completedAt", &ScheduledTaskRunRecord::completed_at));
+  using R = ScheduledTaskRunRecord;
+  return record<R>("ScheduledTaskRunRecord")
+      .fields(required_field("id", &R::id),
+              required_field("taskId", &R::task_id),
+              required_field("status", &R::status),
+              optional_field("detail", &R::detail),
+              required_field("queuedCount", &R::queued_count),
+              required_field("startedAt", &R::started_at).exported_as("f64"),
+              optional_field("completedAt", &R::completed_at).exported_as("f64"));
 }
 
 }  // namespace veltra::models

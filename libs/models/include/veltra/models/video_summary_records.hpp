@@ -97,7 +97,8 @@ constexpr auto describe_type(std::type_identity<SummarySelectedFrame>) {
   return record<R>("SummarySelectedFrame")
       .fields(required_field("shotId", &R::shot_id), required_field("frameMs", &R::frame_ms),
               required_field("evidenceSegmentId", &R::evidence_segment_id),
-              required_field("description", &R::description), optional_field("imagePath", &R::image_path));
+              required_field("description", &R::description),
+              optional_field("imagePath", &R::image_path).write(WriteRule::omit_if_absent));
 }
 
 // One correction of transcript text carried by a note: segment `i`, its wrong text and the fix.
@@ -111,7 +112,8 @@ constexpr auto describe_type(std::type_identity<SummaryCorrection>) {
   using namespace veltra::core;
   return record<SummaryCorrection>("SummaryCorrection")
       .fields(required_field("i", &SummaryCorrection::i), required_field("wrong", &SummaryCorrection::wrong),
-              required_field("correct", &SummaryCorrection::correct));
+              required_field("correct", &SummaryCorrection::correct))
+      .doc("`i` is the original transcript segment id, rebound when sharing cached results.");
 }
 
 // The structured AI note of a video.

@@ -31,7 +31,40 @@ constexpr auto describe_type(std::type_identity<XiaohongshuVideo>) {
                                    required_field("owner", &R::owner), required_field("url", &R::url),
                                    required_field("cover", &R::cover), required_field("duration", &R::duration),
                                    optional_field("favoritedAt", &R::favorited_at),
-                                   required_field("available", &R::available));
+                                   required_field("available", &R::available))
+      .registered_as("XiaohongshuVideo");
+}
+
+// A Xiaohongshu favourites folder with the number of its items.
+struct XiaohongshuFolder {
+  std::string id;
+  std::string title;
+  std::uint32_t media_count = 0;
+  bool operator==(const XiaohongshuFolder&) const = default;
+};
+constexpr auto describe_type(std::type_identity<XiaohongshuFolder>) {
+  using namespace veltra::core;
+  using R = XiaohongshuFolder;
+  return record<R>("XiaohongshuFolder")
+      .fields(required_field("id", &R::id),
+              required_field("title", &R::title),
+              required_field("mediaCount", &R::media_count));
+}
+
+// One page of a Xiaohongshu folder's videos.
+struct XiaohongshuVideoPage {
+  std::vector<XiaohongshuVideo> videos;
+  std::uint32_t total = 0;
+  bool has_more = false;
+  bool operator==(const XiaohongshuVideoPage&) const = default;
+};
+constexpr auto describe_type(std::type_identity<XiaohongshuVideoPage>) {
+  using namespace veltra::core;
+  using R = XiaohongshuVideoPage;
+  return record<R>("XiaohongshuVideoPage")
+      .fields(required_field("videos", &R::videos),
+              required_field("total", &R::total),
+              required_field("hasMore", &R::has_more));
 }
 
 }  // namespace veltra::models

@@ -68,4 +68,80 @@ constexpr auto describe_type(std::type_identity<BilibiliVideo>) {
               optional_field("favoritedAt", &V::favorited_at), required_field("available", &V::available));
 }
 
+// One page of a playlist's videos.
+struct YoutubeVideoPage {
+  std::vector<YoutubeVideo> videos;
+  std::uint32_t total = 0;
+  bool has_more = false;
+  bool operator==(const YoutubeVideoPage&) const = default;
+};
+constexpr auto describe_type(std::type_identity<YoutubeVideoPage>) {
+  using namespace veltra::core;
+  using R = YoutubeVideoPage;
+  return record<R>("YoutubeVideoPage")
+      .fields(required_field("videos", &R::videos),
+              required_field("total", &R::total),
+              required_field("hasMore", &R::has_more));
+}
+
+// A Bilibili account: its member id and name.
+struct BilibiliAccount {
+  std::string mid;
+  std::string name;
+  bool operator==(const BilibiliAccount&) const = default;
+};
+constexpr auto describe_type(std::type_identity<BilibiliAccount>) {
+  using namespace veltra::core;
+  using R = BilibiliAccount;
+  return record<R>("BilibiliAccount")
+      .fields(required_field("mid", &R::mid),
+              required_field("name", &R::name));
+}
+
+// A Bilibili favourites folder with the number of its items.
+struct BilibiliFolder {
+  std::string id;
+  std::string title;
+  std::uint32_t media_count = 0;
+  bool operator==(const BilibiliFolder&) const = default;
+};
+constexpr auto describe_type(std::type_identity<BilibiliFolder>) {
+  using namespace veltra::core;
+  using R = BilibiliFolder;
+  return record<R>("BilibiliFolder")
+      .fields(required_field("id", &R::id),
+              required_field("title", &R::title),
+              required_field("mediaCount", &R::media_count));
+}
+
+// One page of a Bilibili folder's videos.
+struct BilibiliVideoPage {
+  std::vector<BilibiliVideo> videos;
+  bool has_more = false;
+  std::uint32_t total = 0;
+  bool operator==(const BilibiliVideoPage&) const = default;
+};
+constexpr auto describe_type(std::type_identity<BilibiliVideoPage>) {
+  using namespace veltra::core;
+  using R = BilibiliVideoPage;
+  return record<R>("BilibiliVideoPage")
+      .fields(required_field("videos", &R::videos),
+              required_field("hasMore", &R::has_more),
+              required_field("total", &R::total));
+}
+
+// The result of a Bilibili favourites sync: the added video ids, and the video ids of each folder.
+struct BilibiliSyncResult {
+  std::vector<std::string> added_video_ids;
+  std::map<std::string, std::vector<std::string>> video_ids_by_folder;
+  bool operator==(const BilibiliSyncResult&) const = default;
+};
+constexpr auto describe_type(std::type_identity<BilibiliSyncResult>) {
+  using namespace veltra::core;
+  using R = BilibiliSyncResult;
+  return record<R>("BilibiliSyncResult")
+      .fields(required_field("addedVideoIds", &R::added_video_ids),
+              required_field("videoIdsByFolder", &R::video_ids_by_folder));
+}
+
 }  // namespace veltra::servers

@@ -65,4 +65,44 @@ std::uint32_t effective_max_chunk_chars(const IdentifyDuplicateSegmentsRequest& 
 // Segments that consecutive chunks share: 3 when not given.
 std::uint32_t effective_chunk_overlap(const IdentifyDuplicateSegmentsRequest& request);
 
+// One duplicated range of text, by sentence index and offsets.
+struct AiDuplicateTextRange {
+  std::uint32_t sentence_index = 0;
+  std::uint32_t start_offset = 0;
+  std::uint32_t end_offset = 0;
+  std::string text;
+  bool operator==(const AiDuplicateTextRange&) const = default;
+};
+constexpr auto describe_type(std::type_identity<AiDuplicateTextRange>) {
+  using namespace veltra::core;
+  using R = AiDuplicateTextRange;
+  return record<R>("AiDuplicateTextRange")
+      .fields(required_field("sentenceIndex", &R::sentence_index),
+              required_field("startOffset", &R::start_offset),
+              required_field("endOffset", &R::end_offset),
+              required_field("text", &R::text));
+}
+
+// The duplicated sentences and ranges found, the number of chunks sent, and the tokens spent.
+struct IdentifyDuplicateSegmentsResult {
+  std::vector<std::uint32_t> duplicate_sentence_indexes;
+  std::vector<AiDuplicateTextRange> duplicate_text_ranges;
+  std::uint32_t chunk_count = 0;
+  std::uint32_t tokens = 0;
+  std::uint32_t input_tokens = 0;
+  std::uint32_t output_tokens = 0;
+  bool operator==(const IdentifyDuplicateSegmentsResult&) const = default;
+};
+constexpr auto describe_type(std::type_identity<IdentifyDuplicateSegmentsResult>) {
+  using namespace veltra::core;
+  using R = IdentifyDuplicateSegmentsResult;
+  return record<R>("IdentifyDuplicateSegmentsResult")
+      .fields(required_field("duplicateSentenceIndexes", &R::duplicate_sentence_indexes),
+              required_field("duplicateTextRanges", &R::duplicate_text_ranges),
+              required_field("chunkCount", &R::chunk_count),
+              required_field("tokens", &R::tokens),
+              required_field("inputTokens", &R::input_tokens),
+              required_field("outputTokens", &R::output_tokens));
+}
+
 }  // namespace veltra::workflows

@@ -116,7 +116,8 @@ constexpr auto describe_type(std::type_identity<LlmHighlight>) {
       .fields(required_field("start_segment_id", &R::start_segment_id),
               required_field("end_segment_id", &R::end_segment_id), defaulted_field("start", &R::start),
               defaulted_field("end", &R::end), defaulted_field("type", &R::type), defaulted_field("title", &R::title),
-              defaulted_field("reason", &R::reason), defaulted_field("scores", &R::scores));
+              defaulted_field("reason", &R::reason), defaulted_field("scores", &R::scores))
+      .registered_as("LlmHighlightReply");
 }
 
 // The highlight model's reply.

@@ -1,8 +1,12 @@
-// Results of the workspace searches (subtitles by meaning or text, frames) and the values by which
-// the subtitle search can be filtered.
+// Results of workspace search: subtitle segments found by meaning (with their audio events and scores)
+// or by text, the facets that subtitle search filters by, and video frames found by a search.
+//
+// Invariants: keys are camelCase; unknown keys are skipped. Subtitle positions are signed 32-bit
+// milliseconds; a frame's `startMs` is a 64-bit float; scores and distances are 32-bit floats.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,15 +19,17 @@ namespace veltra::workflows {
 struct WorkspaceSubtitleSearchAudioEvent {
   std::string id;
   std::string label;
+  bool operator==(const WorkspaceSubtitleSearchAudioEvent&) const = default;
 };
 constexpr auto describe_type(std::type_identity<WorkspaceSubtitleSearchAudioEvent>) {
   using namespace veltra::core;
-  return record<WorkspaceSubtitleSearchAudioEvent>("WorkspaceSubtitleSearchAudioEvent")
-      .fields(required_field("id", &WorkspaceSubtitleSearchAudioEvent::id),
-              required_field("label", &WorkspaceSubtitleSearchAudioEvent::label));
+  using R = WorkspaceSubtitleSearchAudioEvent;
+  return record<R>("WorkspaceSubtitleSearchAudioEvent")
+      .fields(required_field("id", &R::id),
+              required_field("label", &R::label));
 }
 
-// A subtitle segment found by the search, with its file, time range, speaker, emotions and audio events and its two scores.
+// A subtitle segment found by the search, with its file, speaker, emotions, audio events and scores.
 struct WorkspaceSubtitleSearchResult {
   std::int32_t segment_id = 0;
   std::int32_t media_file_id = 0;
@@ -36,49 +42,55 @@ struct WorkspaceSubtitleSearchResult {
   std::optional<std::string> speaker_name;
   std::vector<std::string> emotions;
   std::vector<WorkspaceSubtitleSearchAudioEvent> audio_events;
-  float vector_distance = 0;
-  float rerank_score = 0;
+  float vector_distance = 0.0f;
+  float rerank_score = 0.0f;
+  bool operator==(const WorkspaceSubtitleSearchResult&) const = default;
 };
 constexpr auto describe_type(std::type_identity<WorkspaceSubtitleSearchResult>) {
   using namespace veltra::core;
-  return record<WorkspaceSubtitleSearchResult>("WorkspaceSubtitleSearchResult")
-      .fields(required_field("segmentId", &WorkspaceSubtitleSearchResult::segment_id),
-              required_field("mediaFileId", &WorkspaceSubtitleSearchResult::media_file_id),
-              required_field("relativePath", &WorkspaceSubtitleSearchResult::relative_path),
-              required_field("fileName", &WorkspaceSubtitleSearchResult::file_name),
-              required_field("startMs", &WorkspaceSubtitleSearchResult::start_ms),
-              required_field("endMs", &WorkspaceSubtitleSearchResult::end_ms),
-              required_field("text", &WorkspaceSubtitleSearchResult::text),
-              required_field("speakerId", &WorkspaceSubtitleSearchResult::speaker_id),
-              required_field("speakerName", &WorkspaceSubtitleSearchResult::speaker_name),
-              required_field("emotions", &WorkspaceSubtitleSearchResult::emotions),
-              required_field("audioEvents", &WorkspaceSubtitleSearchResult::audio_events),
-              required_field("vectorDistance", &WorkspaceSubtitleSearchResult::vector_distance),
-              required_field("rerankScore", &WorkspaceSubtitleSearchResult::rerank_score));
+  using R = WorkspaceSubtitleSearchResult;
+  return record<R>("WorkspaceSubtitleSearchResult")
+      .fields(required_field("segmentId", &R::segment_id),
+              required_field("mediaFileId", &R::media_file_id),
+              required_field("relativePath", &R::relative_path),
+              required_field("fileName", &R::file_name),
+              required_field("startMs", &R::start_ms),
+              required_field("endMs", &R::end_ms),
+              required_field("text", &R::text),
+              optional_field("speakerId", &R::speaker_id),
+              optional_field("speakerName", &R::speaker_name),
+              required_field("emotions", &R::emotions),
+              required_field("audioEvents", &R::audio_events),
+              required_field("vectorDistance", &R::vector_distance),
+              required_field("rerankScore", &R::rerank_score));
 }
 
 // A speaker that the search can filter by.
 struct WorkspaceSubtitleSearchSpeakerFacet {
   std::int32_t id = 0;
   std::string label;
+  bool operator==(const WorkspaceSubtitleSearchSpeakerFacet&) const = default;
 };
 constexpr auto describe_type(std::type_identity<WorkspaceSubtitleSearchSpeakerFacet>) {
   using namespace veltra::core;
-  return record<WorkspaceSubtitleSearchSpeakerFacet>("WorkspaceSubtitleSearchSpeakerFacet")
-      .fields(required_field("id", &WorkspaceSubtitleSearchSpeakerFacet::id),
-              required_field("label", &WorkspaceSubtitleSearchSpeakerFacet::label));
+  using R = WorkspaceSubtitleSearchSpeakerFacet;
+  return record<R>("WorkspaceSubtitleSearchSpeakerFacet")
+      .fields(required_field("id", &R::id),
+              required_field("label", &R::label));
 }
 
-// An emotion or audio event that the search can filter by: its value and its label.
+// An emotion or audio event that the search can filter by.
 struct WorkspaceSubtitleSearchValueFacet {
   std::string value;
   std::string label;
+  bool operator==(const WorkspaceSubtitleSearchValueFacet&) const = default;
 };
 constexpr auto describe_type(std::type_identity<WorkspaceSubtitleSearchValueFacet>) {
   using namespace veltra::core;
-  return record<WorkspaceSubtitleSearchValueFacet>("WorkspaceSubtitleSearchValueFacet")
-      .fields(required_field("value", &WorkspaceSubtitleSearchValueFacet::value),
-              required_field("label", &WorkspaceSubtitleSearchValueFacet::label));
+  using R = WorkspaceSubtitleSearchValueFacet;
+  return record<R>("WorkspaceSubtitleSearchValueFacet")
+      .fields(required_field("value", &R::value),
+              required_field("label", &R::label));
 }
 
 // The values by which a workspace's subtitle search can be filtered.
@@ -86,13 +98,15 @@ struct WorkspaceSubtitleSearchFacets {
   std::vector<WorkspaceSubtitleSearchSpeakerFacet> speakers;
   std::vector<WorkspaceSubtitleSearchValueFacet> emotions;
   std::vector<WorkspaceSubtitleSearchValueFacet> audio_events;
+  bool operator==(const WorkspaceSubtitleSearchFacets&) const = default;
 };
 constexpr auto describe_type(std::type_identity<WorkspaceSubtitleSearchFacets>) {
   using namespace veltra::core;
-  return record<WorkspaceSubtitleSearchFacets>("WorkspaceSubtitleSearchFacets")
-      .fields(required_field("speakers", &WorkspaceSubtitleSearchFacets::speakers),
-              required_field("emotions", &WorkspaceSubtitleSearchFacets::emotions),
-              required_field("audioEvents", &WorkspaceSubtitleSearchFacets::audio_events));
+  using R = WorkspaceSubtitleSearchFacets;
+  return record<R>("WorkspaceSubtitleSearchFacets")
+      .fields(required_field("speakers", &R::speakers),
+              required_field("emotions", &R::emotions),
+              required_field("audioEvents", &R::audio_events));
 }
 
 // A subtitle segment found by a text search.
@@ -103,16 +117,18 @@ struct WorkspaceSubtitleTextSearchResult {
   std::int32_t start_ms = 0;
   std::int32_t end_ms = 0;
   std::string text;
+  bool operator==(const WorkspaceSubtitleTextSearchResult&) const = default;
 };
 constexpr auto describe_type(std::type_identity<WorkspaceSubtitleTextSearchResult>) {
   using namespace veltra::core;
-  return record<WorkspaceSubtitleTextSearchResult>("WorkspaceSubtitleTextSearchResult")
-      .fields(required_field("segmentId", &WorkspaceSubtitleTextSearchResult::segment_id),
-              required_field("relativePath", &WorkspaceSubtitleTextSearchResult::relative_path),
-              required_field("fileName", &WorkspaceSubtitleTextSearchResult::file_name),
-              required_field("startMs", &WorkspaceSubtitleTextSearchResult::start_ms),
-              required_field("endMs", &WorkspaceSubtitleTextSearchResult::end_ms),
-              required_field("text", &WorkspaceSubtitleTextSearchResult::text));
+  using R = WorkspaceSubtitleTextSearchResult;
+  return record<R>("WorkspaceSubtitleTextSearchResult")
+      .fields(required_field("segmentId", &R::segment_id),
+              required_field("relativePath", &R::relative_path),
+              required_field("fileName", &R::file_name),
+              required_field("startMs", &R::start_ms),
+              required_field("endMs", &R::end_ms),
+              required_field("text", &R::text));
 }
 
 // A video frame found by a search, with its file, position, thumbnail and text.
@@ -120,19 +136,21 @@ struct WorkspaceFrameSearchResult {
   std::string frame_id;
   std::string relative_path;
   std::string file_name;
-  double start_ms = 0;
+  double start_ms = 0.0;
   std::string thumbnail_path;
   std::string text;
+  bool operator==(const WorkspaceFrameSearchResult&) const = default;
 };
 constexpr auto describe_type(std::type_identity<WorkspaceFrameSearchResult>) {
   using namespace veltra::core;
-  return record<WorkspaceFrameSearchResult>("WorkspaceFrameSearchResult")
-      .fields(required_field("frameId", &WorkspaceFrameSearchResult::frame_id),
-              required_field("relativePath", &WorkspaceFrameSearchResult::relative_path),
-              required_field("fileName", &WorkspaceFrameSearchResult::file_name),
-              required_field("startMs", &WorkspaceFrameSearchResult::start_ms),
-              required_field("thumbnailPath", &WorkspaceFrameSearchResult::thumbnail_path),
-              required_field("text", &WorkspaceFrameSearchResult::text));
+  using R = WorkspaceFrameSearchResult;
+  return record<R>("WorkspaceFrameSearchResult")
+      .fields(required_field("frameId", &R::frame_id),
+              required_field("relativePath", &R::relative_path),
+              required_field("fileName", &R::file_name),
+              required_field("startMs", &R::start_ms),
+              required_field("thumbnailPath", &R::thumbnail_path),
+              required_field("text", &R::text));
 }
 
 }  // namespace veltra::workflows

@@ -23,6 +23,7 @@ struct Submission {
   std::string url;
   std::string action;         // "transcribe", "summarize" or "download" once checked
   std::string transcription;  // "auto", "local" or "remote" once checked
+  bool allow_paid = false;     // the caller's consent to actions that may incur charges
   std::optional<std::string> request_id;  // the caller's idempotency key
   bool operator==(const Submission&) const = default;
 };
@@ -31,10 +32,10 @@ constexpr auto describe_type(std::type_identity<Submission>) {
   return record<Submission>("Submission")
       .fields(required_field("url", &Submission::url), required_field("action", &Submission::action),
               required_field("transcription", &Submission::transcription),
+              required_field("allowPaid", &Submission::allow_paid),
               optional_field("requestId", &Submission::request_id))
       .reject_unknown_keys()
-      .read_rules(strict_read_rules)
-      .doc("A request to process one video link.");
+      .read_rules(strict_read_rules);
 }
 
 // The desktop front end's processing options of a submission.
