@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "ctc_recognizer.hpp"
 #include "embedding_result.hpp"
 #include "engine_error.hpp"
 #include "frame_description.hpp"
@@ -27,6 +28,9 @@ constexpr std::array<std::string_view, 14> known_kinds = {
     "lfm25vl", "ocr", "face", "vad", "speaker", "wespeaker", "llm"};
 
 constexpr std::int64_t max_reply_payload_bytes = 268435456;
+
+// The CTC model families, served by the engine's own wav2vec2 encoder.
+bool is_ctc_family(std::string_view name) { return name == "wav2vec2" || name == "hubert" || name == "data2vec"; }
 
 }  // namespace
 
@@ -51,12 +55,12 @@ struct Engine::Impl {
 
 Json engine_info() {
   return {
-      {"asr_backends", "whisper"},
+      {"asr_backends", "whisper,wav2vec2,hubert,data2vec"},
       {"asr_dflash", false},
       {"asr_language_tags", true},
       {"backend", "cpu"},
       {"binary_f32le", 1},
-      {"ctc_logits", false},
+      {"ctc_logits", true},
       {"ffmpeg", false},
       {"protocol", 1},
       {"text_translation", true},
@@ -148,6 +152,9 @@ Json Engine::load(const Json& request) {
   Json result;
   if (kind == "asr") {
     const ModelFileInfo info = inspect_model_file(model);
+    if (backend.empty() && info.format == ModelFormat::gguf && is_ctc_family(info.architecture)) {
+      backend = info.architecture;
+    }
     if (backend.empty()) {
       if (info.format == ModelFormat::gguf) {
         // GGUF recognisers (the CTC family, the families of other speech libraries) have no
@@ -159,12 +166,15 @@ Json Engine::load(const Json& request) {
       if (info.format == ModelFormat::ggml_whisper) {
         backend = "whisper";
       }
-    } else if (backend != "whisper") {
-      // The CTC family (wav2vec2, hubert, data2vec) and the families of other speech libraries.
+    } else if (backend != "whisper" && !is_ctc_family(backend)) {
+      // The families of other speech libraries.
       fail_backend_not_available(backend);
     }
     if (backend == "whisper") {
       slot->recognizer = WhisperRecognizer::open(model, options);
+    } else if (info.format == ModelFormat::gguf && is_ctc_family(info.architecture)) {
+      // Any CTC family name opens a CTC model file; the result names the file's own family.
+      slot->recognizer = CtcRecognizer::open(model, options);
     }
     if (!slot->recognizer) {
       fail("model_load_failed");

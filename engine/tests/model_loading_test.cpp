@@ -17,9 +17,9 @@ TEST_F(LoadTest, InfoTellsWhatThisBuildCanDo) {
   EXPECT_TRUE(info["binary_f32le"].is_number_integer());
   EXPECT_EQ(info["binary_f32le"], 1);
   EXPECT_EQ(info["backend"], "cpu");
-  EXPECT_EQ(info["asr_backends"], "whisper");
+  EXPECT_EQ(info["asr_backends"], "whisper,wav2vec2,hubert,data2vec");
   EXPECT_EQ(info["asr_dflash"], false);
-  EXPECT_EQ(info["ctc_logits"], false);
+  EXPECT_EQ(info["ctc_logits"], true);
   EXPECT_EQ(info["ffmpeg"], false);
   EXPECT_EQ(info["text_translation"], true);
 }
@@ -84,12 +84,13 @@ TEST_F(LoadTest, RecognisersAreRoutedByBackendAndArchitecture) {
     std::string detail;
   };
   const std::vector<Case> cases = {
-      {gguf_model("wav2vec2"), nullptr, "backend_not_available:wav2vec2"},
-      {gguf_model("hubert"), "auto", "backend_not_available:hubert"},
+      // The CTC family is the engine's own: a file without the model's tensors does not open.
+      {gguf_model("wav2vec2"), nullptr, "model_load_failed"},
+      {gguf_model("hubert"), "auto", "model_load_failed"},
       {gguf_model("qwen3-asr"), "", "backend_not_available:qwen3-asr"},
       {gguf_model("whisper"), nullptr, "backend_not_available:whisper-gguf"},
       {whisper_model(), "parakeet", "backend_not_available:parakeet"},
-      {whisper_model(), "data2vec", "backend_not_available:data2vec"},
+      {whisper_model(), "data2vec", "model_load_failed"},
       {not_a_model(), nullptr, "model_load_failed"},
       {not_a_model(), "whisper", "model_load_failed"},
       {silero_model(), nullptr, "model_load_failed"},

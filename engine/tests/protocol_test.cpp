@@ -26,8 +26,8 @@ TEST(ProtocolTest, RepliesAreCompactWithKeysInByteOrder) {
   EXPECT_EQ(raw_call(engine, R"({"op":"model_op","id":"x","version":1})" "\n"),
             R"({"error":{"code":"engine_error","detail":"model_not_loaded"},"id":"x","ok":false,"version":1})");
   EXPECT_EQ(raw_call(engine, R"({"version":1,"id":3,"op":"info"})" "\n"),
-            R"({"id":3,"ok":true,"result":{"asr_backends":"whisper","asr_dflash":false,"asr_language_tags":true,)"
-            R"("backend":"cpu","binary_f32le":1,"ctc_logits":false,"ffmpeg":false,"protocol":1,"text_translation":true},"version":1})");
+            R"({"id":3,"ok":true,"result":{"asr_backends":"whisper,wav2vec2,hubert,data2vec","asr_dflash":false,"asr_language_tags":true,)"
+            R"("backend":"cpu","binary_f32le":1,"ctc_logits":true,"ffmpeg":false,"protocol":1,"text_translation":true},"version":1})");
   // A carriage return before the line feed is JSON white space.
   EXPECT_EQ(raw_call(engine, "{\"version\":1,\"id\":4,\"op\":\"unload\"}\r\n"),
             R"({"id":4,"ok":true,"result":null,"version":1})");
