@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bindings/command_registry.hpp"
 #include "bindings/type_catalogue.hpp"
 #include "registered_type_text.hpp"
 #include "veltra/core/type_registry.hpp"
@@ -191,6 +192,47 @@ TEST_F(TypeCatalogue, TheCollectionHoldsTheCatalogueAndJsonValueOnly) {
   register_catalogue_types(types);
   EXPECT_EQ(types.size(), 132u);
   EXPECT_EQ(types.builds(), 132u);
+}
+
+// The command signatures alone reach exactly the catalogue: every type the front end is given is
+// named by some command, and no command names a type outside it.
+TEST(CommandSignatures, ReachExactlyTheCatalogueWithTheFrontEndsResultKinds) {
+  core::TypeCollection from_commands;
+  const std::vector<core::CommandDescription> commands = collect_commands(from_commands);
+  ASSERT_EQ(commands.size(), 235u);
+  core::TypeCollection from_catalogue;
+  register_catalogue_types(from_catalogue);
+  std::set<std::string> reached, catalogued;
+  for (const core::NamedType* t : from_commands.definitions()) reached.insert(t->name);
+  for (const core::NamedType* t : from_catalogue.definitions()) catalogued.insert(t->name);
+  EXPECT_EQ(reached, catalogued);
+
+  std::map<std::string_view, const core::CommandDescription*> by_name;
+  std::set<std::string_view> plain, none;
+  for (const core::CommandDescription& c : commands) {
+    by_name[c.name] = &c;
+    if (c.result.form == core::CommandResult::Form::plain) plain.insert(c.name);
+    if (c.result.form == core::CommandResult::Form::none) none.insert(c.name);
+  }
+  EXPECT_EQ(plain, (std::set<std::string_view>{"bundled_skill_package", "local_speaker_model_installed",
+                                               "get_download_resolution_request",
+                                               "answer_download_resolution_request",
+                                               "get_default_quick_pane_shortcut"}));
+  EXPECT_EQ(none, (std::set<std::string_view>{"track_analytics_event", "request_app_exit"}));
+
+  // Injected parameters never become arguments.
+  const auto& exit = *by_name.at("resolve_model_download_exit");
+  ASSERT_EQ(exit.args.size(), 1u);
+  EXPECT_EQ(exit.args[0].name, "exit");
+  EXPECT_EQ(by_name.at("complete_workspace_selection")->args.size(), 1u);
+
+  // An array of (VideoSource or null), not a nullable array.
+  const core::DataType& links = by_name.at("inspect_video_links")->result.ok;
+  ASSERT_EQ(links.kind, core::DataKind::array);
+  EXPECT_EQ(links.element().kind, core::DataKind::nullable);
+  const auto& save = by_name.at("save_emergency_data")->result;
+  EXPECT_EQ(save.ok, core::DataType::empty_tuple());
+  EXPECT_EQ(save.error.kind, core::DataKind::reference);
 }
 
 TEST_F(TypeCatalogue, DescriptionsAreTheDeclaredOnes) {

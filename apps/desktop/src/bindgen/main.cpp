@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "bindings/command_registry.hpp"
 #include "bindings/type_catalogue.hpp"
 #include "bindings/typescript_bindings.hpp"
 #include "veltra/core/atomic_file.hpp"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
   core::TypeCollection types;
   bindings::register_catalogue_types(types);
   // The command registry's descriptions; they register the types their signatures name.
-  const std::vector<core::CommandDescription> commands;
+  const std::vector<core::CommandDescription> commands = bindings::collect_commands(types);
 
   auto rendered = bindings::render_typescript_bindings(types, commands);
   if (!rendered) {

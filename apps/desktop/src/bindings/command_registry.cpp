@@ -68,3 +68,37 @@ const CommandEntry* find_command_entry(std::string_view name) {
 }
 
 }  // namespace veltra::desktop::bindings
+
+namespace veltra::desktop::bindings {
+
+std::vector<core::CommandDescription> collect_commands(core::TypeCollection& types) {
+  std::vector<core::CommandDescription> descriptions;
+  descriptions.reserve(command_entries().size());
+  for (const CommandEntry& entry : command_entries()) {
+    core::CommandDescription description;
+    description.name = entry.name;
+    description.asynchronous = entry.asynchronous;
+    description.docs = entry.docs;
+    for (const ParamEntry& param : entry.params) {
+      if (param.kind != ParamKind::argument) continue;
+      description.args.push_back({std::string(param.name), core::register_type(param.type(), types)});
+    }
+    switch (entry.result) {
+      case ResultForm::none:
+        description.result = core::CommandResult::nothing();
+        break;
+      case ResultForm::plain:
+        description.result = core::CommandResult::plain(core::register_type(entry.success(), types));
+        break;
+      case ResultForm::result_or_error:
+        description.result = core::CommandResult::fallible(
+            entry.success ? core::register_type(entry.success(), types) : core::DataType::empty_tuple(),
+            core::register_type(entry.error(), types));
+        break;
+    }
+    descriptions.push_back(std::move(description));
+  }
+  return descriptions;
+}
+
+}  // namespace veltra::desktop::bindings

@@ -12,9 +12,11 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "bindings/command_params.hpp"
 #include "veltra/core/record.hpp"
+#include "veltra/core/type_registry.hpp"
 
 namespace veltra::desktop::bindings {
 
@@ -42,5 +44,10 @@ std::span<const CommandEntry> command_entries();
 
 // The entry of `name` (exact, byte for byte), or null.
 const CommandEntry* find_command_entry(std::string_view name);
+
+// The signature of every command in registry order, for the bindings generator: each argument (the
+// injected parameters left out) with its data type, and the result form; every record the signatures
+// name is registered in `types` once.
+std::vector<core::CommandDescription> collect_commands(core::TypeCollection& types);
 
 }  // namespace veltra::desktop::bindings
