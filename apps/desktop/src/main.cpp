@@ -21,7 +21,7 @@
 
 #include <fmt/format.h>
 
-#include "bindings/dispatcher.hpp"
+#include "bindings/command_builder.hpp"
 #include "bridge/direct_invoke.hpp"
 #include "bridge/event_hub.hpp"
 #include "bridge/http_bridge.hpp"
@@ -47,25 +47,25 @@ int usage_error(std::string_view message) {
   return 2;
 }
 
-// The application's command dispatcher with the states that start-up registers, sending its events
+// The application's command interface with the states that start-up registers, sending its events
 // through `hub`. Fails when the configuration store cannot be prepared.
-veltra::core::Result<std::shared_ptr<bindings::Dispatcher>> start_dispatcher(bridge::EventHub& hub) {
+veltra::core::Result<bindings::CommandBuilder> start_command_interface(bridge::EventHub& hub) {
   if (auto store = veltra::core::init_config_store(); !store) return std::unexpected(store.error());
   bindings::AppContext context;
   context.emit_event = hub.emit_function();
   context.states->manage(std::make_shared<commands::PendingAuthCallbackState>());
   context.states->manage(std::make_shared<commands::ModelDownloadExitState>());
   context.states->manage(std::make_shared<commands::DownloadResolutionState>());
-  return std::make_shared<bindings::Dispatcher>(std::move(context));
+  return bindings::build_command_builder(std::move(context));
 }
 
 int run_invoke(const std::vector<std::string_view>& args) {
   if (args.empty() || args.size() > 2) return usage_error("--invoke takes a command name and optional JSON arguments");
   veltra::core::log::init_log_formatter();
   bridge::EventHub hub;
-  auto dispatcher = start_dispatcher(hub);
-  if (!dispatcher) {
-    std::fprintf(stderr, "Veltra: %s\n", dispatcher.error().message.c_str());
+  auto command_interface = start_command_interface(hub);
+  if (!command_interface) {
+    std::fprintf(stderr, "Veltra: %s\n", command_interface.error().message.c_str());
     return 1;
   }
   bridge::InvokeAnswer answer;
@@ -73,7 +73,7 @@ int run_invoke(const std::vector<std::string_view>& args) {
   if (!arguments) {
     answer = {false, arguments.error().message};
   } else {
-    answer = bridge::invoke_and_wait(bindings::make_invoke_handler(*dispatcher), std::string(args[0]), std::move(*arguments));
+    answer = bridge::invoke_and_wait(command_interface->handler, std::string(args[0]), std::move(*arguments));
   }
   std::string text = bridge::answer_envelope(answer).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::fprintf(stdout, "%s\n", text.c_str());
@@ -119,12 +119,12 @@ int run_serve(const std::vector<std::string_view>& args) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   bridge::EventHub hub;
-  auto dispatcher = start_dispatcher(hub);
-  if (!dispatcher) {
-    std::fprintf(stderr, "Veltra: %s\n", dispatcher.error().message.c_str());
+  auto command_interface = start_command_interface(hub);
+  if (!command_interface) {
+    std::fprintf(stderr, "Veltra: %s\n", command_interface.error().message.c_str());
     return 1;
   }
-  bridge::HttpBridge http(bindings::make_invoke_handler(*dispatcher), hub);
+  bridge::HttpBridge http(command_interface->handler, hub);
   auto address = http.start(options);
   if (!address) {
     std::fprintf(stderr, "Veltra: %s\n", address.error().message.c_str());
@@ -135,7 +135,7 @@ int run_serve(const std::vector<std::string_view>& args) {
   int signal_number = 0;
   sigwait(&stop_signals, &signal_number);
   http.stop();
-  (*dispatcher)->shutdown();
+  command_interface->dispatcher->shutdown();
   return 0;
 }
 
