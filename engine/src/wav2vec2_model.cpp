@@ -401,11 +401,27 @@ ggml_tensor* convolve(ggml_context* ctx, ggml_tensor* kernel, ggml_tensor* x, in
 
 // A convolution without padding of time-major input [length, in] with `kernel` [k, in, out]; the result
 // is time-major [out_length, out], the columns' order of the product giving it without a transpose.
+// ggml's fast matrix product needs a multiple of 8 values per column: a single-channel kernel is padded
+// with zero taps up to that (and the input with as many zero samples, which only those taps read).
 ggml_tensor* convolve_time_major(ggml_context* ctx, ggml_tensor* kernel, ggml_tensor* x, int stride) {
+  const std::int64_t k = kernel->ne[0];
+  const std::int64_t in = kernel->ne[1];
+  const std::int64_t out = kernel->ne[2];
+  if (in == 1 && k % 8 != 0) {
+    const int extra = static_cast<int>(8 - k % 8);
+    ggml_tensor* weights = ggml_reshape_2d(ctx, kernel, k, out);
+    if (weights->type != GGML_TYPE_F32) {
+      weights = ggml_cast(ctx, weights, GGML_TYPE_F32);
+    }
+    weights = ggml_pad(ctx, weights, extra, 0, 0, 0);  // [k + extra, out]
+    ggml_tensor* padded = ggml_pad(ctx, x, extra, 0, 0, 0);
+    ggml_tensor* shape = ggml_reshape_3d(ctx, weights, k + extra, 1, out);
+    ggml_tensor* columns = ggml_im2col(ctx, shape, padded, stride, 0, 0, 0, 1, 0, false, GGML_TYPE_F32);
+    return ggml_mul_mat(ctx, columns, weights);
+  }
   const ggml_type type = kernel->type == GGML_TYPE_F16 ? GGML_TYPE_F16 : GGML_TYPE_F32;
   ggml_tensor* columns = ggml_im2col(ctx, kernel, x, stride, 0, 0, 0, 1, 0, false, type);  // [k·in, out_length]
-  ggml_tensor* weights = ggml_reshape_2d(ctx, kernel, kernel->ne[0] * kernel->ne[1], kernel->ne[2]);
-  return ggml_mul_mat(ctx, columns, weights);
+  return ggml_mul_mat(ctx, columns, ggml_reshape_2d(ctx, kernel, k * in, out));
 }
 
 // A strided convolution of channel-major input [in, length] with `kernel` [k, in, out], without padding;
