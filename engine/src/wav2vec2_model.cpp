@@ -1,7 +1,8 @@
 // A wav2vec2-family CTC acoustic model on ggml (see wav2vec2_model.hpp).
 //
-// Layouts inside the graph: convolutions work on time-major tensors ([frames, channels], time fastest,
-// as ggml's im2col reads them); the transformer works on channel-major tensors ([hidden, frames]).
+// Layouts inside the graph: the feature extractor and the transformer work on channel-major tensors
+// ([channels, frames], channels fastest); the group-normed first convolution and the positional
+// convolution work on time-major tensors ([frames, channels], time fastest, as ggml's im2col reads them).
 #include "wav2vec2_model.hpp"
 
 #include <algorithm>
@@ -398,6 +399,56 @@ ggml_tensor* convolve(ggml_context* ctx, ggml_tensor* kernel, ggml_tensor* x, in
   return ggml_reshape_2d(ctx, result, result->ne[0], out * groups);
 }
 
+// A convolution without padding of time-major input [length, in] with `kernel` [k, in, out]; the result
+// is time-major [out_length, out], the columns' order of the product giving it without a transpose.
+// ggml's fast matrix product needs a multiple of 8 values per column: a single-channel kernel is padded
+// with zero taps up to that (and the input with as many zero samples, which only those taps read).
+ggml_tensor* convolve_time_major(ggml_context* ctx, ggml_tensor* kernel, ggml_tensor* x, int stride) {
+  const std::int64_t k = kernel->ne[0];
+  const std::int64_t in = kernel->ne[1];
+  const std::int64_t out = kernel->ne[2];
+  if (in == 1 && k % 8 != 0) {
+    const int extra = static_cast<int>(8 - k % 8);
+    ggml_tensor* weights = ggml_reshape_2d(ctx, kernel, k, out);
+    if (weights->type != GGML_TYPE_F32) {
+      weights = ggml_cast(ctx, weights, GGML_TYPE_F32);
+    }
+    weights = ggml_pad(ctx, weights, extra, 0, 0, 0);  // [k + extra, out]
+    ggml_tensor* padded = ggml_pad(ctx, x, extra, 0, 0, 0);
+    ggml_tensor* shape = ggml_reshape_3d(ctx, weights, k + extra, 1, out);
+    ggml_tensor* columns = ggml_im2col(ctx, shape, padded, stride, 0, 0, 0, 1, 0, false, GGML_TYPE_F32);
+    return ggml_mul_mat(ctx, columns, weights);
+  }
+  const ggml_type type = kernel->type == GGML_TYPE_F16 ? GGML_TYPE_F16 : GGML_TYPE_F32;
+  ggml_tensor* columns = ggml_im2col(ctx, kernel, x, stride, 0, 0, 0, 1, 0, false, type);  // [k·in, out_length]
+  return ggml_mul_mat(ctx, columns, ggml_reshape_2d(ctx, kernel, k * in, out));
+}
+
+// A strided convolution of channel-major input [in, length] with `kernel` [k, in, out], without padding;
+// the result is channel-major [out, out_length]. Frame t reads input frames stride·t to stride·t + k - 1,
+// which are one contiguous run of k·in values in channel-major memory, so the convolution is a matrix
+// product over strided views of the input itself: no im2col copy and no transposes. A view may span at
+// most `stride` frames (ggml bounds a view by its source's size), so the taps go in blocks of `stride`,
+// one product each, summed. The kernel is reordered to [in, k, out] to match the views.
+ggml_tensor* convolve_strided(ggml_context* ctx, ggml_tensor* kernel, ggml_tensor* x, std::int64_t stride) {
+  const std::int64_t k = kernel->ne[0];
+  const std::int64_t in = kernel->ne[1];
+  const std::int64_t out = kernel->ne[2];
+  const std::int64_t out_length = (x->ne[1] - k) / stride + 1;
+  ggml_tensor* weights = in == 1 ? kernel : ggml_cont(ctx, ggml_permute(ctx, kernel, 1, 0, 2, 3));  // [in, k, out]
+  ggml_tensor* result = nullptr;
+  for (std::int64_t tap = 0; tap < k; tap += stride) {
+    const std::int64_t taps = std::min(stride, k - tap);
+    ggml_tensor* block = ggml_view_2d(ctx, weights, in * taps, out, weights->nb[2],
+                                      static_cast<std::size_t>(tap * in) * weights->nb[0]);
+    ggml_tensor* frames = ggml_view_2d(ctx, x, in * taps, out_length, static_cast<std::size_t>(stride) * x->nb[1],
+                                       static_cast<std::size_t>(tap) * x->nb[1]);
+    ggml_tensor* product = ggml_mul_mat(ctx, block, frames);  // [out, out_length]
+    result = result == nullptr ? product : ggml_add(ctx, result, product);
+  }
+  return result;
+}
+
 // Adds a per-channel bias to a time-major tensor.
 ggml_tensor* add_channel_bias(ggml_context* ctx, ggml_tensor* x, ggml_tensor* bias) {
   return ggml_add(ctx, x, ggml_reshape_2d(ctx, bias, 1, bias->ne[0]));
@@ -422,28 +473,35 @@ ggml_tensor* Wav2vec2Model::State::attention(ggml_context* ctx, ggml_tensor* x, 
 }
 
 ggml_tensor* Wav2vec2Model::State::build(ggml_context* ctx, ggml_tensor* input) const {
-  // Feature extractor, time-major.
-  ggml_tensor* x = input;
+  // Feature extractor. With group norm, the first layer is computed time-major (its norm runs over
+  // time) and transposed once; every other layer works channel-major ([channels, frames]).
+  ggml_tensor* x = layer_norm_convs ? ggml_reshape_2d(ctx, input, 1, input->ne[0]) : input;
   for (std::size_t i = 0; i < convs.size(); ++i) {
     const ConvLayer& conv = convs[i];
-    x = convolve(ctx, conv.weight, x, static_cast<int>(conv.stride), 0, 1);
-    if (conv.bias != nullptr) {
-      x = add_channel_bias(ctx, x, conv.bias);
-    }
-    if (layer_norm_convs) {
-      x = transpose(ctx, layer_norm(ctx, transpose(ctx, x), {conv.norm_weight, conv.norm_bias}, eps));
-    } else if (i == 0) {
+    if (!layer_norm_convs && i == 0) {
       // Group norm with one group per channel: each channel normalised over time.
+      x = convolve_time_major(ctx, conv.weight, x, static_cast<int>(conv.stride));  // [frames, channels]
+      if (conv.bias != nullptr) {
+        x = add_channel_bias(ctx, x, conv.bias);
+      }
       x = ggml_norm(ctx, x, eps);
       x = add_channel_bias(ctx, ggml_mul(ctx, x, ggml_reshape_2d(ctx, conv.norm_weight, 1, conv.norm_weight->ne[0])),
                            conv.norm_bias);
+      x = transpose(ctx, ggml_gelu_erf(ctx, x));
+      continue;
+    }
+    x = convolve_strided(ctx, conv.weight, x, conv.stride);
+    if (conv.bias != nullptr) {
+      x = ggml_add(ctx, x, conv.bias);
+    }
+    if (layer_norm_convs) {
+      x = layer_norm(ctx, x, {conv.norm_weight, conv.norm_bias}, eps);
     }
     x = ggml_gelu_erf(ctx, x);
   }
-  const std::int64_t frames = x->ne[0];
+  const std::int64_t frames = x->ne[1];
 
   // Feature projection, channel-major from here on.
-  x = transpose(ctx, x);
   if (projection_norm.weight != nullptr) {
     x = layer_norm(ctx, x, projection_norm, eps);
   }
