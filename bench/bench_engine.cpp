@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "engine_process.hpp"
 #include "test_audio.hpp"
 #include "test_models.hpp"
@@ -27,33 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-Json request(const std::string& op, Json fields = Json::object()) {
-  Json r = {{"version", 1}, {"id", 1}, {"op", op}};
-  r.update(fields);
-  return r;
-}
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The number after `label` on the last line that contains it, or -1.
-double number_after(const std::string& text, const std::string& label) {
-  const auto at = text.rfind(label);
-  if (at == std::string::npos) {
-    return -1.0;
-  }
-  return std::stod(text.substr(at + label.size()));
 }
 
 void bench_start_to_ready(const std::filesystem::path& dir, const std::filesystem::path& whisper_model) {

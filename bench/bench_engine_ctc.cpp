@@ -27,12 +27,6 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-Json request(const std::string& op, Json fields = Json::object()) {
-  Json r = {{"version", 1}, {"id", 1}, {"op", op}};
-  r.update(fields);
-  return r;
-}
-
 }  // namespace
 
 int main() {

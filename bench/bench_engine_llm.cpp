@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "engine_process.hpp"
 #include "llama_test_models.hpp"
 
@@ -30,30 +31,6 @@ constexpr int sentences = 200;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-Json request(const std::string& op, Json fields = Json::object()) {
-  Json r = {{"version", 1}, {"id", 1}, {"op", op}};
-  r.update(fields);
-  return r;
-}
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The number after `label` on the last line that contains it, or -1.
-double number_after(const std::string& text, const std::string& label) {
-  const auto at = text.rfind(label);
-  return at == std::string::npos ? -1.0 : std::stod(text.substr(at + label.size()));
 }
 
 std::string sentence(int i) {

@@ -210,4 +210,10 @@ std::string error_detail(const Json& reply) {
   return reply["error"].value("detail", "");
 }
 
+Json request(const std::string& op, Json fields) {
+  Json r = {{"version", 1}, {"id", 1}, {"op", op}};
+  r.update(fields);
+  return r;
+}
+
 }  // namespace tessary::testing

@@ -77,4 +77,7 @@ class EngineProcess {
 // The error detail of a failure reply, or "" when the reply is not a failure.
 std::string error_detail(const Json& reply);
 
+// A request of operation `op` (protocol version 1, id 1) with `fields` added.
+Json request(const std::string& op, Json fields = Json::object());
+
 }  // namespace tessary::testing

@@ -49,9 +49,7 @@ class EngineModelTest : public ::testing::Test {
   }
 
   static Json request(const std::string& op, Json fields = Json::object()) {
-    Json r = {{"version", 1}, {"id", 1}, {"op", op}};
-    r.update(fields);
-    return r;
+    return ::tessary::testing::request(op, std::move(fields));
   }
 
   static Json load(const std::string& kind, const std::filesystem::path& model, Json fields = Json::object()) {
