@@ -155,6 +155,21 @@ TEST_F(CommandLineTest, EngineEndsWithZeroWhenItsParentEnds) {
   ::close(report[0]);
   const pid_t engine = static_cast<pid_t>(std::stol(digits));
 
+  // The parent may only go once the engine watches it (an engine that finds its parent already gone
+  // at start-up ends with 3 instead): wait for the engine to hold the parent's process handle.
+  const auto watching = [engine] {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(engine) + "/fd", ec)) {
+      std::error_code link_ec;
+      if (std::filesystem::read_symlink(fd.path(), link_ec) == "anon_inode:[pidfd]") return true;
+    }
+    return false;
+  };
+  for (int attempt = 0; attempt < 3000 && !watching(); ++attempt) {
+    ::usleep(10000);
+  }
+  ASSERT_TRUE(watching()) << "the engine never started watching its parent";
+
   // Busy: a request that announces a payload which is never sent.
   const std::string request = R"({"version":1,"id":1,"op":"info","pcm_f32le_bytes":400})" "\n";
   ASSERT_EQ(::write(input[1], request.data(), request.size()), static_cast<ssize_t>(request.size()));
