@@ -7,29 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "json_test_records.hpp"
+#include "record_read_outcomes.hpp"
 #include "veltra/core/json_reader.hpp"
 
 namespace veltra::core {
 namespace {
 
+using namespace record_testing;
 using namespace test_records;
-
-constexpr std::string_view ok = "<ok>";
-
-template <class T>
-std::string text_outcome(std::string_view text) {
-  auto result = read_record_from_text<T>(text);
-  return result ? std::string(ok) : result.error().text();
-}
-
-// Value input: the text is first parsed into a value (a repeated key keeps its last value).
-template <class T>
-std::string value_outcome(std::string_view text) {
-  auto value = parse_json_value(text);
-  if (!value) return "<unparsable: " + value.error().text() + ">";
-  auto result = read_record_from_value<T>(*value);
-  return result ? std::string(ok) : result.error().text();
-}
 
 struct Case {
   std::string_view input;
