@@ -16,14 +16,14 @@
 
 #include <fmt/core.h>
 
-#include "veltra/core/database_preparation.hpp"
-#include "veltra/core/schema_scripts.hpp"
-#include "veltra/core/sqlite.hpp"
-#include "veltra/core/sqlite_vec_extension.hpp"
+#include "veltra/base/database/database_preparation.hpp"
+#include "veltra/base/database/schema_scripts.hpp"
+#include "veltra/base/sqlite/sqlite.hpp"
+#include "veltra/base/sqlite/sqlite_vec_extension.hpp"
 
 namespace {
 
-using namespace veltra::core;
+using namespace veltra::base;
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }

@@ -10,12 +10,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "veltra/core/json_reader.hpp"
-#include "veltra/core/record.hpp"
+#include "veltra/base/json/json_reader.hpp"
+#include "veltra/base/json/record.hpp"
 
 namespace bench {
 
-using namespace veltra::core;
+using namespace veltra::base;
 
 struct Word {
   std::string word;

@@ -9,30 +9,26 @@ function(veltra_target_defaults target)
   endif()
 endfunction()
 
-# veltra_library(<lib> [DEPS ...]): the library libs/<lib> as target veltra_<lib> (alias veltra::<lib>),
-# built from src/*.cpp with public headers in include/, and its tests from tests/*.cpp.
+# veltra_library(<lib> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...]): the library libs/<lib> as target
+# veltra_<lib> (alias veltra::<lib>), built from its modules' sources src/<module>/*.cpp with public
+# headers in include/veltra/<lib>/<module>/ (sources include their module's private headers as
+# "<module>/<file>.hpp"), and its tests tests/<module>/*.cpp as veltra_<lib>_tests.
 function(veltra_library lib)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*/*.cpp)
   set(target veltra_${lib})
-  if(sources)
-    add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
-                                         PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-    veltra_target_defaults(${target})
-  else()
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
-    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
-  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                       PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  veltra_target_defaults(${target})
   add_library(veltra::${lib} ALIAS ${target})
 
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*/*.cpp)
   if(tests)
     add_executable(${target}_tests ${tests})
-    target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock
-                                                  GTest::gtest_main)
+    target_link_libraries(${target}_tests PRIVATE ${target} veltra::test_support ${ARG_TEST_DEPS}
+                                                  GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     veltra_target_defaults(${target}_tests)
     include(GoogleTest)
@@ -43,7 +39,7 @@ endfunction()
 
 # veltra_embed_files(<target> FILES <file>...): compiles the files into <target> as `std::string_view`
 # constants in veltra::embedded, named after their paths from the repository root (letters, digits and
-# _: libs/core/locales/en.json -> libs_core_locales_en_json), and declares them in the generated header
+# _: libs/base/src/i18n/locales/en.json -> libs_base_src_i18n_locales_en_json), and declares them in the generated header
 # "veltra/embedded/<target>.hpp", which the target and its users can include.
 function(veltra_embed_files target)
   cmake_parse_arguments(ARG "" "" "FILES" ${ARGN})

@@ -10,13 +10,13 @@
 
 #include <fmt/core.h>
 
-#include "veltra/core/crash_reporting.hpp"
-#include "veltra/core/messages.hpp"
+#include "veltra/base/crash/crash_reporting.hpp"
+#include "veltra/base/i18n/messages.hpp"
 
 namespace {
 
-using veltra::core::translate;
-using veltra::core::translate_with_args;
+using veltra::base::translate;
+using veltra::base::translate_with_args;
 
 bool has_arg(std::span<const std::string_view> args, std::string_view wanted) {
   for (auto arg : args) {
@@ -65,13 +65,13 @@ void print_version(std::string_view introduction_language) {
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (auto channel = veltra::core::crash_reporter_server_channel(args)) {
-    return veltra::core::run_crash_reporter_server(*channel);
+  if (auto channel = veltra::base::crash_reporter_server_channel(args)) {
+    return veltra::base::run_crash_reporter_server(*channel);
   }
 
   // Everything printed from here on, errors included, is in the language `--lang` asks for.
   LangOption lang = lang_option(args);
-  if (lang.present) veltra::core::set_process_locale(veltra::core::normalize_locale(lang.value));
+  if (lang.present) veltra::base::set_process_locale(veltra::base::normalize_locale(lang.value));
   if (lang.present && lang.value != "zh" && lang.value != "en") {
     fmt::print(stderr, "{}\n", translate_with_args("rust.cli.arguments", std::nullopt, {{"detail", "--lang"}}));
     return 2;

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "veltra/core/messages.hpp"
+#include "veltra/base/i18n/messages.hpp"
 
 extern char** environ;
 
@@ -67,7 +67,7 @@ CliRun run_cli(const std::vector<std::string>& args) {
 }
 
 TEST(CliEntry, VersionHelpAndLanguage) {
-  using veltra::core::translate;
+  using veltra::base::translate;
   const std::string version_zh =
       "维拉总结 Veltra 0.7.1\n\n下载视频、转录文稿、提炼总结，快速掌握视频重点，提升学习效率。\n";
   const std::string version_en =

@@ -27,8 +27,8 @@
 #include "bridge/http_bridge.hpp"
 #include "bridge/invoke.hpp"
 #include "commands/managed_states.hpp"
-#include "veltra/core/config_store.hpp"
-#include "veltra/core/log.hpp"
+#include "veltra/core/config/config_store.hpp"
+#include "veltra/base/logging/log.hpp"
 
 namespace {
 
@@ -49,7 +49,7 @@ int usage_error(std::string_view message) {
 
 // The application's command interface with the states that start-up registers, sending its events
 // through `hub`. Fails when the configuration store cannot be prepared.
-veltra::core::Result<bindings::CommandBuilder> start_command_interface(bridge::EventHub& hub) {
+veltra::base::Result<bindings::CommandBuilder> start_command_interface(bridge::EventHub& hub) {
   if (auto store = veltra::core::init_config_store(); !store) return std::unexpected(store.error());
   bindings::AppContext context;
   context.emit_event = hub.emit_function();
@@ -61,7 +61,7 @@ veltra::core::Result<bindings::CommandBuilder> start_command_interface(bridge::E
 
 int run_invoke(const std::vector<std::string_view>& args) {
   if (args.empty() || args.size() > 2) return usage_error("--invoke takes a command name and optional JSON arguments");
-  veltra::core::log::init_log_formatter();
+  veltra::base::log::init_log_formatter();
   bridge::EventHub hub;
   auto command_interface = start_command_interface(hub);
   if (!command_interface) {
@@ -101,7 +101,7 @@ int run_serve(const std::vector<std::string_view>& args) {
   // The desktop log filter and style, but on standard error: standard output carries the launch
   // address alone.
   {
-    namespace log = veltra::core::log;
+    namespace log = veltra::base::log;
     const char* filter = std::getenv(std::string(log::kFilterVariable).c_str());
     const char* no_color = std::getenv("NO_COLOR");
     log::LineStyle style;

@@ -5,9 +5,9 @@
 
 #include "bindings/dispatcher.hpp"
 #include "dispatch_support.hpp"
-#include "veltra/core/app_paths.hpp"
-#include "veltra/core/config_store.hpp"
-#include "../../../libs/core/tests/temp_directory.hpp"
+#include "veltra/base/files/app_paths.hpp"
+#include "veltra/core/config/config_store.hpp"
+#include "veltra/test_support/temp_directory.hpp"
 
 namespace veltra::desktop::bindings {
 namespace {
@@ -17,8 +17,8 @@ using testing::failed_with;
 using json = nlohmann::json;
 
 // Accepts links under "https://ok/" as YouTube sources; refuses everything else.
-core::Result<core::VideoSource> stub_classifier(std::string_view link) {
-  if (!link.starts_with("https://ok/")) return core::fail("VIDEO_DOWNLOAD_INVALID_URL");
+base::Result<core::VideoSource> stub_classifier(std::string_view link) {
+  if (!link.starts_with("https://ok/")) return base::fail("VIDEO_DOWNLOAD_INVALID_URL");
   return core::VideoSource{"youtube", std::string(link), "youtube:" + std::string(link.substr(11)), true};
 }
 
@@ -57,12 +57,12 @@ TEST(InspectVideoLinks, WithoutAClassifierSaysSoInsteadOfRefusingEveryLink) {
 }
 
 TEST(ShellCommands, AnswerThroughTheirLibraries) {
-  core::TempDirectory root;
-  core::ScopedAppPaths paths(core::AppPathsConfig::under(root.path()));
+  base::TempDirectory root;
+  base::ScopedAppPaths paths(base::AppPathsConfig::under(root.path()));
   ASSERT_TRUE(core::init_config_store().has_value());
   Dispatcher dispatcher{AppContext{}};
 
-  EXPECT_EQ(call(dispatcher, "get_app_version").wait().value, std::string(core::kAppVersion));
+  EXPECT_EQ(call(dispatcher, "get_app_version").wait().value, std::string(base::kAppVersion));
   const auto shortcut = call(dispatcher, "get_default_quick_pane_shortcut").wait();
   EXPECT_TRUE(shortcut.ok);
   EXPECT_EQ(shortcut.value, "Ctrl+Shift+.");

@@ -11,8 +11,8 @@
 namespace veltra::desktop::bindings {
 namespace {
 
-using core::TypeInfo;
-using core::ValueKind;
+using base::TypeInfo;
+using base::ValueKind;
 
 // The registry order the front end's bindings are generated in.
 const std::vector<std::string_view> kRegistryOrder = {

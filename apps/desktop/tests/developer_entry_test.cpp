@@ -9,7 +9,7 @@
 
 #include "bridge/direct_invoke.hpp"
 #include "bridge_client.hpp"
-#include "veltra/core/child_process.hpp"
+#include "veltra/base/process/child_process.hpp"
 
 namespace veltra::desktop::bridge {
 namespace {
@@ -29,16 +29,16 @@ const std::string& private_data_home() {
   return dir;
 }
 
-core::SpawnOptions private_setup() {
-  core::SpawnOptions options;
+base::SpawnOptions private_setup() {
+  base::SpawnOptions options;
   options.environment_set["XDG_DATA_HOME"] = private_data_home();
   return options;
 }
 
 ProgramRun run_veltra(std::vector<std::string> arguments) {
-  core::RunOptions options;
-  static_cast<core::SpawnOptions&>(options) = private_setup();
-  auto output = core::run_process({VELTRA_DESKTOP_PATH, std::move(arguments)}, options);
+  base::RunOptions options;
+  static_cast<base::SpawnOptions&>(options) = private_setup();
+  auto output = base::run_process({VELTRA_DESKTOP_PATH, std::move(arguments)}, options);
   EXPECT_TRUE(output) << (output ? "" : output.error().message);
   if (!output) return {};
   return {output->status.exit_code.value_or(-1), output->stdout_text, output->stderr_text};
@@ -97,9 +97,9 @@ TEST(DeveloperEntry, UsageErrorsExitWithTwo) {
 }
 
 TEST(DeveloperEntry, ServeRunsTheBridgeUntilTerminated) {
-  auto child = core::ChildProcess::spawn({VELTRA_DESKTOP_PATH, {"--serve"}}, private_setup());
+  auto child = base::ChildProcess::spawn({VELTRA_DESKTOP_PATH, {"--serve"}}, private_setup());
   ASSERT_TRUE(child) << child.error().message;
-  auto line = child->read_line(core::OutputStream::standard_output);
+  auto line = child->read_line(base::OutputStream::standard_output);
   ASSERT_TRUE(line && *line);
   const std::string launch_url = **line;
   ASSERT_EQ(launch_url.rfind("http://127.0.0.1:", 0), 0u) << launch_url;

@@ -11,13 +11,13 @@
 
 #include "bindings/command_registry.hpp"
 #include "bindings/type_catalogue.hpp"
-#include "registered_type_text.hpp"
-#include "veltra/core/type_registry.hpp"
+#include "veltra/test_support/registered_type_text.hpp"
+#include "veltra/base/json/type_registry.hpp"
 
 namespace veltra::desktop::bindings {
 namespace {
 
-using core::testing::registered_type_text;
+using base::testing::registered_type_text;
 
 struct CatalogueRow {
   std::string source;  // the module that owns the type
@@ -164,14 +164,14 @@ const std::vector<CatalogueRow>& catalogue() {
 class TypeCatalogue : public ::testing::Test {
  protected:
   void SetUp() override { register_catalogue_types(types); }
-  core::TypeCollection types;
+  base::TypeCollection types;
 };
 
 TEST_F(TypeCatalogue, EveryRegisteredTypeHasItsFullKeyTable) {
   ASSERT_EQ(catalogue().size(), 131u);
   for (const CatalogueRow& row : catalogue()) {
     const std::string name = row.shape.substr(0, row.shape.find(' '));
-    const core::NamedType* registered = types.find_by_name(name);
+    const base::NamedType* registered = types.find_by_name(name);
     ASSERT_NE(registered, nullptr) << name << " (" << row.source << ") is not registered";
     EXPECT_EQ(registered_type_text(*registered), row.shape) << "declared in " << registered->location_file;
   }
@@ -181,7 +181,7 @@ TEST_F(TypeCatalogue, TheCollectionHoldsTheCatalogueAndJsonValueOnly) {
   std::set<std::string> expected = {"JsonValue"};
   for (const CatalogueRow& row : catalogue()) expected.insert(row.shape.substr(0, row.shape.find(' ')));
   std::set<std::string> registered;
-  for (const core::NamedType* t : types.definitions()) {
+  for (const base::NamedType* t : types.definitions()) {
     EXPECT_TRUE(registered.insert(t->name).second) << "two registered types are named " << t->name;
   }
   EXPECT_EQ(registered, expected);
@@ -197,22 +197,22 @@ TEST_F(TypeCatalogue, TheCollectionHoldsTheCatalogueAndJsonValueOnly) {
 // The command signatures alone reach exactly the catalogue: every type the front end is given is
 // named by some command, and no command names a type outside it.
 TEST(CommandSignatures, ReachExactlyTheCatalogueWithTheFrontEndsResultKinds) {
-  core::TypeCollection from_commands;
-  const std::vector<core::CommandDescription> commands = collect_commands(from_commands);
+  base::TypeCollection from_commands;
+  const std::vector<base::CommandDescription> commands = collect_commands(from_commands);
   ASSERT_EQ(commands.size(), 235u);
-  core::TypeCollection from_catalogue;
+  base::TypeCollection from_catalogue;
   register_catalogue_types(from_catalogue);
   std::set<std::string> reached, catalogued;
-  for (const core::NamedType* t : from_commands.definitions()) reached.insert(t->name);
-  for (const core::NamedType* t : from_catalogue.definitions()) catalogued.insert(t->name);
+  for (const base::NamedType* t : from_commands.definitions()) reached.insert(t->name);
+  for (const base::NamedType* t : from_catalogue.definitions()) catalogued.insert(t->name);
   EXPECT_EQ(reached, catalogued);
 
-  std::map<std::string_view, const core::CommandDescription*> by_name;
+  std::map<std::string_view, const base::CommandDescription*> by_name;
   std::set<std::string_view> plain, none;
-  for (const core::CommandDescription& c : commands) {
+  for (const base::CommandDescription& c : commands) {
     by_name[c.name] = &c;
-    if (c.result.form == core::CommandResult::Form::plain) plain.insert(c.name);
-    if (c.result.form == core::CommandResult::Form::none) none.insert(c.name);
+    if (c.result.form == base::CommandResult::Form::plain) plain.insert(c.name);
+    if (c.result.form == base::CommandResult::Form::none) none.insert(c.name);
   }
   EXPECT_EQ(plain, (std::set<std::string_view>{"bundled_skill_package", "local_speaker_model_installed",
                                                "get_download_resolution_request",
@@ -227,12 +227,12 @@ TEST(CommandSignatures, ReachExactlyTheCatalogueWithTheFrontEndsResultKinds) {
   EXPECT_EQ(by_name.at("complete_workspace_selection")->args.size(), 1u);
 
   // An array of (VideoSource or null), not a nullable array.
-  const core::DataType& links = by_name.at("inspect_video_links")->result.ok;
-  ASSERT_EQ(links.kind, core::DataKind::array);
-  EXPECT_EQ(links.element().kind, core::DataKind::nullable);
+  const base::DataType& links = by_name.at("inspect_video_links")->result.ok;
+  ASSERT_EQ(links.kind, base::DataKind::array);
+  EXPECT_EQ(links.element().kind, base::DataKind::nullable);
   const auto& save = by_name.at("save_emergency_data")->result;
-  EXPECT_EQ(save.ok, core::DataType::empty_tuple());
-  EXPECT_EQ(save.error.kind, core::DataKind::reference);
+  EXPECT_EQ(save.ok, base::DataType::empty_tuple());
+  EXPECT_EQ(save.error.kind, base::DataKind::reference);
 }
 
 TEST_F(TypeCatalogue, DescriptionsAreTheDeclaredOnes) {
@@ -253,11 +253,11 @@ TEST_F(TypeCatalogue, DescriptionsAreTheDeclaredOnes) {
       {"SubtitleTranslationTrack", "cues", " Derived on read: `segments` re-split at source cue boundaries for the overlay."},
       {"TaskExecutionListItem", "queuedAt", " Epoch milliseconds; exported as f64 because SQLite keeps them as i64."},
   };
-  for (const core::NamedType* t : types.definitions()) {
+  for (const base::NamedType* t : types.definitions()) {
     auto it = type_descriptions.find(t->name);
     EXPECT_EQ(t->description, it == type_descriptions.end() ? "" : it->second) << t->name;
-    if (t->inner.kind != core::DataKind::record) continue;
-    for (const core::RecordField& f : t->inner.fields) {
+    if (t->inner.kind != base::DataKind::record) continue;
+    for (const base::RecordField& f : t->inner.fields) {
       std::string expected;
       for (const auto& k : key_descriptions) {
         if (k[0] == t->name && k[1] == f.key) expected = k[2];
@@ -271,10 +271,10 @@ TEST_F(TypeCatalogue, DescriptionsAreTheDeclaredOnes) {
     }
   }
 
-  const core::NamedType* recovery = types.find_by_name("RecoveryError");
+  const base::NamedType* recovery = types.find_by_name("RecoveryError");
   ASSERT_NE(recovery, nullptr);
   std::vector<std::string> variant_descriptions;
-  for (const core::EnumerationVariant& v : recovery->inner.variants) variant_descriptions.push_back(v.description);
+  for (const base::EnumerationVariant& v : recovery->inner.variants) variant_descriptions.push_back(v.description);
   EXPECT_EQ(variant_descriptions,
             (std::vector<std::string>{" File does not exist (expected case, not a failure)", " Filename validation failed",
                                       " Data exceeds size limit", " File system read/write error",
@@ -282,7 +282,7 @@ TEST_F(TypeCatalogue, DescriptionsAreTheDeclaredOnes) {
 }
 
 TEST_F(TypeCatalogue, NoKeyUsesA64BitIntegerOutsideJsonValue) {
-  for (const core::NamedType* t : types.definitions()) {
+  for (const base::NamedType* t : types.definitions()) {
     if (t->name == "JsonValue") continue;
     const std::string text = registered_type_text(*t);
     for (const char* big : {"i64", "u64", "i128", "u128", "isize", "usize"}) {

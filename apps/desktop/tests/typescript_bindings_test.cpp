@@ -16,20 +16,20 @@
 
 #include "bindings/type_catalogue.hpp"
 #include "bindings/typescript_bindings.hpp"
-#include "veltra/core/recovery.hpp"
-#include "veltra/core/type_registry.hpp"
-#include "veltra/core/video_source_records.hpp"
-#include "veltra/core/workspace_file_records.hpp"
+#include "veltra/core/config/recovery.hpp"
+#include "veltra/base/json/type_registry.hpp"
+#include "veltra/core/acquisition/video_source_records.hpp"
+#include "veltra/core/workspace_files/workspace_file_records.hpp"
 
 namespace veltra::desktop::bindings {
 namespace {
 
-using core::CommandArgument;
-using core::CommandDescription;
-using core::CommandResult;
-using core::DataType;
-using core::PrimitiveKind;
-using core::register_type_of;
+using base::CommandArgument;
+using base::CommandDescription;
+using base::CommandResult;
+using base::DataType;
+using base::PrimitiveKind;
+using base::register_type_of;
 
 struct Sample {
   std::int32_t id = 0;
@@ -38,7 +38,7 @@ struct Sample {
   std::optional<double> score;
 };
 constexpr auto describe_type(std::type_identity<Sample>) {
-  using namespace veltra::core;
+  using namespace veltra::base;
   return record<Sample>("Sample").fields(required_field("id", &Sample::id), optional_field("label", &Sample::label),
                                          defaulted_field("tags", &Sample::tags),
                                          defaulted_field("score", &Sample::score).doc("Between 0 and 1."));
@@ -52,7 +52,7 @@ struct SampleChanged {
   std::optional<double> score;
 };
 constexpr auto describe_type(std::type_identity<SampleChanged>) {
-  using namespace veltra::core;
+  using namespace veltra::base;
   using R = SampleChanged;
   return record<R>("Sample").fields(required_field("id", &R::id), required_field("label", &R::label),
                                     defaulted_field("tags", &R::tags),
@@ -64,7 +64,7 @@ struct WideCount {
   std::uint64_t bytes = 0;
 };
 constexpr auto describe_type(std::type_identity<WideCount>) {
-  using namespace veltra::core;
+  using namespace veltra::base;
   return record<WideCount>("WideCount").fields(required_field("name", &WideCount::name),
                                                required_field("bytes", &WideCount::bytes));
 }
@@ -72,7 +72,7 @@ constexpr auto describe_type(std::type_identity<WideCount>) {
 DataType text() { return DataType::make_primitive(PrimitiveKind::text); }
 DataType i32() { return DataType::make_primitive(PrimitiveKind::i32); }
 
-std::vector<CommandDescription> sample_commands(core::TypeCollection& types) {
+std::vector<CommandDescription> sample_commands(base::TypeCollection& types) {
   std::vector<CommandDescription> commands;
   {
     CommandDescription c;
@@ -117,7 +117,7 @@ std::vector<CommandDescription> sample_commands(core::TypeCollection& types) {
   {
     CommandDescription c;
     c.name = "save_emergency_data";
-    c.args = {{"filename", text()}, {"data", core::register_json_value(types)}};
+    c.args = {{"filename", text()}, {"data", base::register_json_value(types)}};
     c.result = CommandResult::fallible(DataType::empty_tuple(), register_type_of<core::RecoveryError>(types));
     commands.push_back(std::move(c));
   }
@@ -127,7 +127,7 @@ std::vector<CommandDescription> sample_commands(core::TypeCollection& types) {
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(TypescriptBindings, CommandsFollowTheirResultKindsAndArgumentOrder) {
-  core::TypeCollection types;
+  base::TypeCollection types;
   const std::vector<CommandDescription> commands = sample_commands(types);
   auto rendered = render_typescript_bindings(types, commands);
   ASSERT_TRUE(rendered) << rendered.error().message;
@@ -172,7 +172,7 @@ TEST(TypescriptBindings, CommandsFollowTheirResultKindsAndArgumentOrder) {
 }
 
 TEST(TypescriptBindings, TypesRenderKeysByPresenceAndUnionsByRepresentation) {
-  core::TypeCollection types;
+  base::TypeCollection types;
   sample_commands(types);
   register_type_of<core::WorkspaceTreeNode>(types);
   auto rendered = render_typescript_bindings(types, {});
@@ -196,10 +196,10 @@ TEST(TypescriptBindings, TypesRenderKeysByPresenceAndUnionsByRepresentation) {
 }
 
 TEST(TypescriptBindings, OutputIsTheSameWhateverTheRegistrationOrder) {
-  core::TypeCollection first;
+  base::TypeCollection first;
   const auto commands = sample_commands(first);
   register_catalogue_types(first);
-  core::TypeCollection second;
+  base::TypeCollection second;
   register_catalogue_types(second);
   sample_commands(second);
   auto a = render_typescript_bindings(first, commands);
@@ -210,9 +210,9 @@ TEST(TypescriptBindings, OutputIsTheSameWhateverTheRegistrationOrder) {
 }
 
 TEST(TypescriptBindings, AChangedDeclarationChangesTheGeneratedTypes) {
-  core::TypeCollection before;
+  base::TypeCollection before;
   register_type_of<Sample>(before);
-  core::TypeCollection after;
+  base::TypeCollection after;
   register_type_of<SampleChanged>(after);
   auto a = render_typescript_bindings(before, {});
   auto b = render_typescript_bindings(after, {});
@@ -222,7 +222,7 @@ TEST(TypescriptBindings, AChangedDeclarationChangesTheGeneratedTypes) {
 }
 
 TEST(TypescriptBindings, RefusesWideIntegersAndClashingNames) {
-  core::TypeCollection wide;
+  base::TypeCollection wide;
   register_type_of<WideCount>(wide);
   auto refused = render_typescript_bindings(wide, {});
   ASSERT_FALSE(refused);
@@ -230,11 +230,11 @@ TEST(TypescriptBindings, RefusesWideIntegersAndClashingNames) {
       << refused.error().message;
 
   // A 64-bit command argument is refused too; JsonValue's own numbers are not.
-  core::TypeCollection types;
+  base::TypeCollection types;
   std::vector<CommandDescription> commands(1);
   commands[0].name = "fetch_range";
   commands[0].args = {{"offset", DataType::make_primitive(PrimitiveKind::i64)}};
-  commands[0].result = CommandResult::fallible(core::register_json_value(types), DataType::make_primitive(PrimitiveKind::text));
+  commands[0].result = CommandResult::fallible(base::register_json_value(types), DataType::make_primitive(PrimitiveKind::text));
   auto argument = render_typescript_bindings(types, commands);
   ASSERT_FALSE(argument);
   EXPECT_TRUE(contains(argument.error().message, "command `fetch_range` argument `offset` uses the 64-bit integer type i64"))
@@ -243,7 +243,7 @@ TEST(TypescriptBindings, RefusesWideIntegersAndClashingNames) {
   EXPECT_TRUE(render_typescript_bindings(types, commands));
 
   // Two different types registered under one name.
-  core::TypeCollection clash;
+  base::TypeCollection clash;
   register_type_of<Sample>(clash);
   register_type_of<SampleChanged>(clash);
   auto clashing = render_typescript_bindings(clash, {});
@@ -285,7 +285,7 @@ class BindingsOnDisk : public ::testing::Test {
 };
 
 TEST_F(BindingsOnDisk, RenderedCommandsCompileStrictly) {
-  core::TypeCollection types;
+  base::TypeCollection types;
   register_catalogue_types(types);
   const auto commands = sample_commands(types);
   auto rendered = render_typescript_bindings(types, commands);

@@ -15,12 +15,12 @@
 #include "bindings/command_registry.hpp"
 #include "bindings/type_catalogue.hpp"
 #include "bindings/typescript_bindings.hpp"
-#include "veltra/core/atomic_file.hpp"
+#include "veltra/base/files/atomic_file.hpp"
 
 namespace {
 
 namespace bindings = veltra::desktop::bindings;
-namespace core = veltra::core;
+namespace base = veltra::base;
 
 }  // namespace
 
@@ -31,10 +31,10 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path directory = argv[1];
 
-  core::TypeCollection types;
+  base::TypeCollection types;
   bindings::register_catalogue_types(types);
   // The command registry's descriptions; they register the types their signatures name.
-  const std::vector<core::CommandDescription> commands = bindings::collect_commands(types);
+  const std::vector<base::CommandDescription> commands = bindings::collect_commands(types);
 
   auto rendered = bindings::render_typescript_bindings(types, commands);
   if (!rendered) {
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   const std::pair<std::string_view, const std::string*> files[] = {
       {bindings::kTypesFileName, &rendered->types_ts}, {bindings::kCommandsFileName, &rendered->commands_ts}};
   for (const auto& [name, text] : files) {
-    auto written = core::write_file_atomically(directory / name, *text);
+    auto written = base::write_file_atomically(directory / name, *text);
     if (!written) {
       fmt::print(stderr, "veltra-bindgen: {}\n", written.error().message);
       return 1;

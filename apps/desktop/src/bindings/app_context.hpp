@@ -2,7 +2,7 @@
 // objects that commands borrow, looked up by type), the event emitter towards the front end, and the
 // link classifier that `inspect_video_links` uses. File locations come from the process-wide
 // provider of veltra/core/app_paths.hpp (configuration store, preferences, recovery files all follow
-// it); tests replace it with core::ScopedAppPaths.
+// it); tests replace it with base::ScopedAppPaths.
 //
 // Invariants: states may be registered at any time (the task queue registers its state once it is
 // open, while calls already arrive); lookups and registrations are serialised by one mutex and a
@@ -18,8 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "veltra/core/result.hpp"
-#include "veltra/core/video_source_records.hpp"
+#include "veltra/base/errors/result.hpp"
+#include "veltra/core/acquisition/video_source_records.hpp"
 
 namespace veltra::desktop::bindings {
 
@@ -50,7 +50,7 @@ class ManagedStates {
 using EventEmitter = std::function<void(std::string_view name, nlohmann::json payload)>;
 
 // Classifies one pasted link as a video source, or fails with "VIDEO_DOWNLOAD_INVALID_URL".
-using VideoLinkClassifier = std::function<core::Result<core::VideoSource>(std::string_view link)>;
+using VideoLinkClassifier = std::function<base::Result<core::VideoSource>(std::string_view link)>;
 
 // The application handle as commands see it.
 struct AppContext {

@@ -3,7 +3,7 @@
 // on the blocking pool) and how to run it. `run` receives the application context first, then the
 // command's parameters in declaration order: `AppContext&` for App, `const bridge::InvokeSender&` for
 // the window or webview, `S&` for State<S>, and the argument values. It returns by the command's
-// result form: the value (plain), `core::Result<T>` (error text) or `core::RecoveryResult<T>`
+// result form: the value (plain), `base::Result<T>` (error text) or `core::RecoveryResult<T>`
 // (recovery commands), void when the command declares no result.
 //
 // Commands without a specialisation are exactly those of commands/unimplemented_commands.hpp.
@@ -31,21 +31,21 @@ template <>
 struct CommandBody<cmd::inspect_video_links> {
   static constexpr bool implemented = true;
   static constexpr bool blocking = false;
-  static core::Result<std::vector<std::optional<core::VideoSource>>> run(AppContext& context, std::vector<std::string> urls) { return commands::inspect_video_links(context.classify_video_link, urls); }
+  static base::Result<std::vector<std::optional<core::VideoSource>>> run(AppContext& context, std::vector<std::string> urls) { return commands::inspect_video_links(context.classify_video_link, urls); }
 };
 
 template <>
 struct CommandBody<cmd::greet> {
   static constexpr bool implemented = true;
   static constexpr bool blocking = false;
-  static core::Result<std::string> run(AppContext&, std::string name) { return commands::greet(name); }
+  static base::Result<std::string> run(AppContext&, std::string name) { return commands::greet(name); }
 };
 
 template <>
 struct CommandBody<cmd::get_app_version> {
   static constexpr bool implemented = true;
   static constexpr bool blocking = false;
-  static core::Result<std::string> run(AppContext&) { return commands::get_app_version(); }
+  static base::Result<std::string> run(AppContext&) { return commands::get_app_version(); }
 };
 
 template <>
@@ -59,91 +59,91 @@ template <>
 struct CommandBody<cmd::load_preferences> {
   static constexpr bool implemented = true;
   static constexpr bool blocking = true;
-  static core::Result<core::AppPreferences> run(AppContext&, AppContext&) { return commands::load_preferences(); }
+  static base::Result<core::AppPreferences> run(AppContext&, AppContext&) { return commands::load_preferences(); }
 };
 
 template <>
 struct CommandBody<cmd::save_preferences> {
   static constexpr bool implemented = true;
   static constexpr bool blocking = true;
-  static core::Result<void> run(AppContext&, AppContext&, core::AppPreferences preferences) { return commands::save_preferences(preferences); }
+  static base::Result<void> run(AppContext&, AppContext&, core::AppPreferences preferences) { return commands::save_preferences(preferences); }
 };
 
 template <>
 struct CommandBody<cmd::get_config_value> {
   static constexpr bool implemented = true;
   static constexpr bool blocking = true;
-  static core::Result<std::optional<core::JsonValue>> run(AppContext&, AppContext&, std::string key) { return commands::get_config_value(key); }
+  static base::Result<std::optional<base::JsonValue>> run(AppContext&, AppContext&, std::string key) { return commands::get_config_value(key); }
 };
 
 template <>
 struct CommandBody<cmd::take_external_open_request> {
   static constexpr bool implemented = true;
   static constexpr bool blocking = true;
-  static core::Result<std::optional<core::JsonValue>> run(AppContext&, AppContext&) { return commands::take_external_open_request(); }
+  static base::Result<std::optional<base::JsonValue>> run(AppContext&, AppContext&) { return commands::take_external_open_request(); }
 };
 
 template <>
 struct CommandBody<cmd::set_config_value> {
   static constexpr bool implemented = true;
   static constexpr bool blocking = true;
-  static core::Result<void> run(AppContext&, AppContext&, std::string key, core::JsonValue value) { return commands::set_config_value(key, std::move(value)); }
+  static base::Result<void> run(AppContext&, AppContext&, std::string key, base::JsonValue value) { return commands::set_config_value(key, std::move(value)); }
 };
 
 template <>
 struct CommandBody<cmd::get_public_env> {
   static constexpr bool implemented = true;
   static constexpr bool blocking = false;
-  static core::Result<env::AppEnvSnapshot> run(AppContext&) { return commands::get_public_env(); }
+  static base::Result<env::AppEnvSnapshot> run(AppContext&) { return commands::get_public_env(); }
 };
 
 template <>
 struct CommandBody<cmd::get_public_env_value> {
   static constexpr bool implemented = true;
   static constexpr bool blocking = false;
-  static core::Result<std::optional<std::string>> run(AppContext&, std::string key) { return commands::get_public_env_value(key); }
+  static base::Result<std::optional<std::string>> run(AppContext&, std::string key) { return commands::get_public_env_value(key); }
 };
 
 template <>
 struct CommandBody<cmd::get_system_fonts> {
   static constexpr bool implemented = true;
   static constexpr bool blocking = true;
-  static core::Result<std::vector<std::string>> run(AppContext&) { return commands::get_system_fonts(); }
+  static base::Result<std::vector<std::string>> run(AppContext&) { return commands::get_system_fonts(); }
 };
 
 template <>
 struct CommandBody<cmd::set_sensitive_value> {
   static constexpr bool implemented = true;
   static constexpr bool blocking = true;
-  static core::Result<void> run(AppContext&, AppContext&, std::string vault_password, std::string key, std::string value) { return commands::set_sensitive_value(vault_password, key, value); }
+  static base::Result<void> run(AppContext&, AppContext&, std::string vault_password, std::string key, std::string value) { return commands::set_sensitive_value(vault_password, key, value); }
 };
 
 template <>
 struct CommandBody<cmd::get_sensitive_value> {
   static constexpr bool implemented = true;
   static constexpr bool blocking = true;
-  static core::Result<std::optional<std::string>> run(AppContext&, AppContext&, std::string vault_password, std::string key) { return commands::get_sensitive_value(vault_password, key); }
+  static base::Result<std::optional<std::string>> run(AppContext&, AppContext&, std::string vault_password, std::string key) { return commands::get_sensitive_value(vault_password, key); }
 };
 
 template <>
 struct CommandBody<cmd::delete_sensitive_value> {
   static constexpr bool implemented = true;
   static constexpr bool blocking = true;
-  static core::Result<bool> run(AppContext&, AppContext&, std::string vault_password, std::string key) { return commands::delete_sensitive_value(vault_password, key); }
+  static base::Result<bool> run(AppContext&, AppContext&, std::string vault_password, std::string key) { return commands::delete_sensitive_value(vault_password, key); }
 };
 
 template <>
 struct CommandBody<cmd::save_emergency_data> {
   static constexpr bool implemented = true;
   static constexpr bool blocking = true;
-  static core::RecoveryResult<void> run(AppContext&, AppContext&, std::string filename, core::JsonValue data) { return commands::save_emergency_data(filename, data); }
+  static core::RecoveryResult<void> run(AppContext&, AppContext&, std::string filename, base::JsonValue data) { return commands::save_emergency_data(filename, data); }
 };
 
 template <>
 struct CommandBody<cmd::load_emergency_data> {
   static constexpr bool implemented = true;
   static constexpr bool blocking = true;
-  static core::RecoveryResult<core::JsonValue> run(AppContext&, AppContext&, std::string filename) { return commands::load_emergency_data(filename); }
+  static core::RecoveryResult<base::JsonValue> run(AppContext&, AppContext&, std::string filename) { return commands::load_emergency_data(filename); }
 };
 
 template <>

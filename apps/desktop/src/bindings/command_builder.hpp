@@ -12,15 +12,15 @@
 #include "bindings/app_context.hpp"
 #include "bindings/dispatcher.hpp"
 #include "bridge/invoke.hpp"
-#include "veltra/core/type_registry.hpp"
+#include "veltra/base/json/type_registry.hpp"
 
 namespace veltra::desktop::bindings {
 
 struct CommandBuilder {
   std::shared_ptr<Dispatcher> dispatcher;       // shared with the transports through `handler`
   bridge::InvokeHandler handler;                // what the shell and the transports install
-  core::TypeCollection types;                   // every record the signatures name, built once each
-  std::vector<core::CommandDescription> commands;  // the registry, in registry order
+  base::TypeCollection types;                   // every record the signatures name, built once each
+  std::vector<base::CommandDescription> commands;  // the registry, in registry order
 };
 
 // Makes the dispatcher over `context` and collects every command's signature at once.

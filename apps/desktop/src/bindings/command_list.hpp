@@ -24,42 +24,42 @@
 #include "bindings/command_params.hpp"
 #include "commands/command_records.hpp"
 #include "commands/managed_states.hpp"
-#include "veltra/core/analytics_properties.hpp"
-#include "veltra/core/cli_install_records.hpp"
-#include "veltra/core/export_frame_request.hpp"
-#include "veltra/core/export_records.hpp"
-#include "veltra/core/index_records.hpp"
-#include "veltra/core/preferences.hpp"
-#include "veltra/core/record.hpp"
-#include "veltra/core/recovery.hpp"
-#include "veltra/core/remote_transcription_options.hpp"
-#include "veltra/core/search_request_records.hpp"
-#include "veltra/core/speaker_profile_records.hpp"
-#include "veltra/core/subtitle_vector_records.hpp"
-#include "veltra/core/task_parameter_records.hpp"
-#include "veltra/core/video_source_records.hpp"
-#include "veltra/core/video_summary_options.hpp"
-#include "veltra/core/workspace_file_records.hpp"
-#include "veltra/core/youtube_session.hpp"
-#include "veltra/env/env.hpp"
-#include "veltra/models/favorite_records.hpp"
-#include "veltra/models/scheduled_task_records.hpp"
-#include "veltra/models/stored_transcript_records.hpp"
-#include "veltra/models/subtitle_translation_records.hpp"
-#include "veltra/models/transcript_edit_records.hpp"
-#include "veltra/models/video_summary_records.hpp"
-#include "veltra/models/workspace_records.hpp"
-#include "veltra/models/xiaohongshu_favorite_records.hpp"
-#include "veltra/servers/model_cdn_packet.hpp"
-#include "veltra/servers/platform_account_records.hpp"
-#include "veltra/servers/platform_favorite_records.hpp"
-#include "veltra/workflows/correction_review_records.hpp"
-#include "veltra/workflows/duplicate_detection_records.hpp"
-#include "veltra/workflows/reuse_estimate_records.hpp"
-#include "veltra/workflows/search_result_records.hpp"
-#include "veltra/workflows/submission_records.hpp"
-#include "veltra/workflows/task_queue_records.hpp"
-#include "veltra/workflows/transcription_result_records.hpp"
+#include "veltra/core/analytics/analytics_properties.hpp"
+#include "veltra/core/config/cli_install_records.hpp"
+#include "veltra/core/export/export_frame_request.hpp"
+#include "veltra/core/export/export_records.hpp"
+#include "veltra/core/indexing/index_records.hpp"
+#include "veltra/core/config/preferences.hpp"
+#include "veltra/base/json/record.hpp"
+#include "veltra/core/config/recovery.hpp"
+#include "veltra/core/remote_transcription/remote_transcription_options.hpp"
+#include "veltra/core/search/search_request_records.hpp"
+#include "veltra/core/speakers/speaker_profile_records.hpp"
+#include "veltra/core/search/subtitle_vector_records.hpp"
+#include "veltra/core/task_parameters/task_parameter_records.hpp"
+#include "veltra/core/acquisition/video_source_records.hpp"
+#include "veltra/models/video_notes/video_summary_options.hpp"
+#include "veltra/core/workspace_files/workspace_file_records.hpp"
+#include "veltra/core/config/youtube_session.hpp"
+#include "veltra/env/environment/env.hpp"
+#include "veltra/models/favorites/favorite_records.hpp"
+#include "veltra/models/schedules/scheduled_task_records.hpp"
+#include "veltra/models/transcripts/stored_transcript_records.hpp"
+#include "veltra/models/transcripts/subtitle_translation_records.hpp"
+#include "veltra/models/transcripts/transcript_edit_records.hpp"
+#include "veltra/models/video_notes/video_summary_records.hpp"
+#include "veltra/models/workspaces/workspace_records.hpp"
+#include "veltra/models/favorites/xiaohongshu_favorite_records.hpp"
+#include "veltra/servers/model_catalog/model_cdn_packet.hpp"
+#include "veltra/servers/accounts/platform_account_records.hpp"
+#include "veltra/servers/favorites/platform_favorite_records.hpp"
+#include "veltra/workflows/correction/correction_review_records.hpp"
+#include "veltra/workflows/duplicates/duplicate_detection_records.hpp"
+#include "veltra/workflows/summary/reuse_estimate_records.hpp"
+#include "veltra/workflows/search/search_result_records.hpp"
+#include "veltra/workflows/submission/submission_records.hpp"
+#include "veltra/workflows/tasks/task_queue_records.hpp"
+#include "veltra/workflows/transcription/transcription_result_records.hpp"
 
 namespace veltra::desktop::bindings {
 
@@ -71,7 +71,7 @@ using commands::PendingAuthCallbackState;
 // clang-format off
 #define VELTRA_DESKTOP_COMMANDS(X) \
   X(inspect_video_links, synchronous, "", fallible, std::vector<std::optional<core::VideoSource>>, Text, Arg<"urls", std::vector<std::string>>) \
-  X(submit_video_link, asynchronous, "", fallible, core::JsonValue, Text, App, Arg<"workspace_id", std::int32_t>, Arg<"request", workflows::Submission>, Arg<"options", workflows::DesktopSubmissionOptions>) \
+  X(submit_video_link, asynchronous, "", fallible, base::JsonValue, Text, App, Arg<"workspace_id", std::int32_t>, Arg<"request", workflows::Submission>, Arg<"options", workflows::DesktopSubmissionOptions>) \
   X(track_analytics_event, asynchronous, "", none, Nothing, Nothing, Arg<"event", core::FrontendAnalyticsEvent>) \
   X(install_cli, asynchronous, "", fallible, Nothing, Text, App) \
   X(get_cli_installation_status, asynchronous, " Inspects saved launchers and persistent PATH configuration without running a shell.", fallible, core::CliInstallationStatus, Text, App) \
@@ -102,7 +102,7 @@ using commands::PendingAuthCallbackState;
   X(get_xiaohongshu_account, asynchronous, "", fallible, std::optional<servers::XiaohongshuAccount>, Text, App) \
   X(has_xiaohongshu_verification, synchronous, "", fallible, bool, Text, Webview) \
   X(logout_xiaohongshu, asynchronous, "", fallible, Nothing, Text, App) \
-  X(prepare_agent_processing, asynchronous, "", fallible, std::string, Text, App, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>, Arg<"target_language", std::optional<std::string>>, Arg<"options", core::VideoSummaryOptions>) \
+  X(prepare_agent_processing, asynchronous, "", fallible, std::string, Text, App, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>, Arg<"target_language", std::optional<std::string>>, Arg<"options", models::VideoSummaryOptions>) \
   X(read_agent_processing, synchronous_file_io, "", fallible, std::string, Text, Arg<"file_path", std::string>) \
   X(import_agent_processing, asynchronous, "", fallible, Nothing, Text, App, Arg<"file_path", std::string>, Arg<"content", std::string>) \
   X(cancel_agent_processing, synchronous_file_io, "", fallible, Nothing, Text, Arg<"file_path", std::string>) \
@@ -167,13 +167,13 @@ using commands::PendingAuthCallbackState;
   X(identify_duplicate_segments, asynchronous, "", fallible, workflows::IdentifyDuplicateSegmentsResult, Text, Arg<"request", workflows::IdentifyDuplicateSegmentsRequest>) \
   X(get_video_summary, asynchronous, "", fallible, std::optional<models::VideoSummary>, Text, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>) \
   X(list_chapter_keyframes, asynchronous, "", fallible, std::vector<models::ChapterKeyframe>, Text, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>) \
-  X(get_video_summary_options, asynchronous, "", fallible, core::VideoSummaryOptions, Text, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>) \
-  X(generate_video_summary, asynchronous, "", fallible, models::VideoSummary, Text, App, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>, Arg<"options", core::VideoSummaryOptions>) \
-  X(check_video_summary_reuse, asynchronous, "", fallible, std::optional<workflows::SummaryReuseEstimate>, Text, App, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>, Arg<"options", core::VideoSummaryOptions>) \
+  X(get_video_summary_options, asynchronous, "", fallible, models::VideoSummaryOptions, Text, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>) \
+  X(generate_video_summary, asynchronous, "", fallible, models::VideoSummary, Text, App, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>, Arg<"options", models::VideoSummaryOptions>) \
+  X(check_video_summary_reuse, asynchronous, "", fallible, std::optional<workflows::SummaryReuseEstimate>, Text, App, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>, Arg<"options", models::VideoSummaryOptions>) \
   X(take_pending_auth_callback_url, synchronous, "", fallible, std::optional<std::string>, Text, State<PendingAuthCallbackState>) \
-  X(get_config_value, asynchronous, " Loads a config value from the application config store.", fallible, std::optional<core::JsonValue>, Text, App, Arg<"key", std::string>) \
-  X(take_external_open_request, asynchronous, " Atomically consumes one external video-open request.", fallible, std::optional<core::JsonValue>, Text, App) \
-  X(set_config_value, asynchronous, " Stores a config value in the application config store.", fallible, Nothing, Text, App, Arg<"key", std::string>, Arg<"value", core::JsonValue>) \
+  X(get_config_value, asynchronous, " Loads a config value from the application config store.", fallible, std::optional<base::JsonValue>, Text, App, Arg<"key", std::string>) \
+  X(take_external_open_request, asynchronous, " Atomically consumes one external video-open request.", fallible, std::optional<base::JsonValue>, Text, App) \
+  X(set_config_value, asynchronous, " Stores a config value in the application config store.", fallible, Nothing, Text, App, Arg<"key", std::string>, Arg<"value", base::JsonValue>) \
   X(get_public_env, asynchronous, " Returns the frontend-readable environment values of the active build profile.", fallible, env::AppEnvSnapshot, Text) \
   X(get_public_env_value, asynchronous, " Returns a single frontend-readable environment value.", fallible, std::optional<std::string>, Text, Arg<"key", std::string>) \
   X(get_app_version, asynchronous, " Returns the current desktop application version from the package metadata.", fallible, std::string, Text) \
@@ -213,8 +213,8 @@ using commands::PendingAuthCallbackState;
   X(list_indexed_workspace_media_paths, asynchronous, " Returns the relative paths of media files that already have index rows.", fallible, std::vector<std::string>, Text, Arg<"workspace_id", std::int32_t>) \
   X(get_workspace_media_index_asset, asynchronous, " Returns indexed asset paths for a specific workspace media file.", fallible, std::optional<core::IndexedMediaAsset>, Text, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>) \
   X(get_workspace_video_description, asynchronous, " Reads the original Bilibili/YouTube introduction and caches it locally.", fallible, std::optional<std::string>, Text, App, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>) \
-  X(get_workspace_video_publication, asynchronous, " Reads the original Bilibili/YouTube author, publication date and cover and caches them locally.", fallible, std::optional<core::JsonValue>, Text, App, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>) \
-  X(get_workspace_cached_video_publication, asynchronous, " Reads saved publication metadata without waiting for a network refresh.", fallible, std::optional<core::JsonValue>, Text, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>) \
+  X(get_workspace_video_publication, asynchronous, " Reads the original Bilibili/YouTube author, publication date and cover and caches them locally.", fallible, std::optional<base::JsonValue>, Text, App, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>) \
+  X(get_workspace_cached_video_publication, asynchronous, " Reads saved publication metadata without waiting for a network refresh.", fallible, std::optional<base::JsonValue>, Text, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>) \
   X(get_workspace_video_source_url, asynchronous, " Reads the saved original video URL without a network request.", fallible, std::optional<std::string>, Text, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>) \
   X(list_workspace_category_videos, asynchronous, "", fallible, std::vector<commands::WorkspaceCategoryVideo>, Text, Arg<"workspace_id", std::int32_t>) \
   X(list_workspace_video_cards, asynchronous, " Resolves cover, duration and uploader metadata for the given workspace videos.\n\n Accepts both fully and lightly indexed videos. Only actual cover sidecars are\n returned; analyzed keyframes and generated posters are not video covers.", fallible, std::vector<commands::WorkspaceVideoCard>, Text, Arg<"workspace_id", std::int32_t>, Arg<"relative_paths", std::vector<std::string>>) \
@@ -270,7 +270,7 @@ using commands::PendingAuthCallbackState;
   X(enqueue_local_subtitle_task, asynchronous, "", fallible, std::string, Text, State<AppTaskQueueState>, Arg<"workspace_id", std::int32_t>, Arg<"media_file_path", std::string>, Arg<"source_line", std::optional<std::uint32_t>>) \
   X(inspect_local_subtitle, asynchronous, "", fallible, std::vector<std::string>, Text, Arg<"workspace_id", std::int32_t>, Arg<"media_file_path", std::string>) \
   X(enqueue_remote_transcription_task, asynchronous, "", fallible, std::string, Text, App, State<AppTaskQueueState>, Arg<"workspace_id", std::int32_t>, Arg<"media_file_path", std::string>, Arg<"options", core::RemoteTranscriptionOptions>, Arg<"auth_token", std::string>, Arg<"reuse_shared", std::optional<bool>>) \
-  X(enqueue_video_summary_task, asynchronous, "", fallible, std::string, Text, State<AppTaskQueueState>, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>, Arg<"options", core::VideoSummaryOptions>, Arg<"reuse_shared", std::optional<bool>>, Arg<"estimated_savings", std::optional<double>>) \
+  X(enqueue_video_summary_task, asynchronous, "", fallible, std::string, Text, State<AppTaskQueueState>, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>, Arg<"options", models::VideoSummaryOptions>, Arg<"reuse_shared", std::optional<bool>>, Arg<"estimated_savings", std::optional<double>>) \
   X(enqueue_onboarding_demo_summary, asynchronous, "", fallible, std::string, Text, State<AppTaskQueueState>, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>) \
   X(enqueue_onboarding_demo_download, asynchronous, "", fallible, std::string, Text, State<AppTaskQueueState>, Arg<"workspace_id", std::int32_t>) \
   X(vectorize_onboarding_demo, asynchronous, "", fallible, Nothing, Text, App, Arg<"workspace_id", std::int32_t>, Arg<"relative_path", std::string>) \
@@ -294,8 +294,8 @@ using commands::PendingAuthCallbackState;
   X(pause_task_execution, asynchronous, "", fallible, Nothing, Text, State<AppTaskQueueState>, Arg<"task_id", std::string>) \
   X(resume_task_execution, asynchronous, "", fallible, Nothing, Text, State<AppTaskQueueState>, Arg<"task_id", std::string>) \
   X(send_native_notification, asynchronous, " Sends a native system notification.\n On mobile platforms, returns an error as notifications are not yet supported.", fallible, Nothing, Text, App, Arg<"title", std::string>, Arg<"body", std::optional<std::string>>) \
-  X(save_emergency_data, asynchronous, " Saves emergency data to a JSON file for later recovery.\n Validates filename and enforces a 10MB size limit.", fallible, Nothing, core::RecoveryError, App, Arg<"filename", std::string>, Arg<"data", core::JsonValue>) \
-  X(load_emergency_data, asynchronous, " Loads emergency data from a previously saved JSON file.\n Returns FileNotFound if the file doesn't exist.", fallible, core::JsonValue, core::RecoveryError, App, Arg<"filename", std::string>) \
+  X(save_emergency_data, asynchronous, " Saves emergency data to a JSON file for later recovery.\n Validates filename and enforces a 10MB size limit.", fallible, Nothing, core::RecoveryError, App, Arg<"filename", std::string>, Arg<"data", base::JsonValue>) \
+  X(load_emergency_data, asynchronous, " Loads emergency data from a previously saved JSON file.\n Returns FileNotFound if the file doesn't exist.", fallible, base::JsonValue, core::RecoveryError, App, Arg<"filename", std::string>) \
   X(cleanup_old_recovery_files, asynchronous, " Removes recovery files older than 7 days.\n Returns the count of removed files.", fallible, std::uint32_t, core::RecoveryError, App) \
   X(search_workspace_subtitles, asynchronous, "", fallible, std::vector<workflows::WorkspaceSubtitleSearchResult>, Text, App, Arg<"request", core::WorkspaceSubtitleSearchRequest>) \
   X(search_workspace_frames, asynchronous, "", fallible, std::vector<workflows::WorkspaceFrameSearchResult>, Text, App, Arg<"workspace_id", std::int32_t>, Arg<"query", std::string>, Arg<"only_highlights", bool>) \

@@ -14,7 +14,7 @@ constexpr ParamEntry param_entry() {
   entry.name = P::name;
   entry.kind = P::kind;
   if constexpr (P::kind == ParamKind::argument) {
-    entry.type = &core::JsonCodec<typename P::value_type>::type_info;
+    entry.type = &base::JsonCodec<typename P::value_type>::type_info;
     entry.key = P::key;
   }
   return entry;
@@ -28,11 +28,11 @@ struct ParamEntries<cmd::ParamList<P...>> {
 };
 
 template <class T>
-constexpr const core::TypeInfo& (*type_function())() {
+constexpr const base::TypeInfo& (*type_function())() {
   if constexpr (std::is_same_v<T, Nothing>) {
     return nullptr;
   } else {
-    return &core::JsonCodec<T>::type_info;
+    return &base::JsonCodec<T>::type_info;
   }
 }
 
@@ -71,29 +71,29 @@ const CommandEntry* find_command_entry(std::string_view name) {
 
 namespace veltra::desktop::bindings {
 
-std::vector<core::CommandDescription> collect_commands(core::TypeCollection& types) {
-  std::vector<core::CommandDescription> descriptions;
+std::vector<base::CommandDescription> collect_commands(base::TypeCollection& types) {
+  std::vector<base::CommandDescription> descriptions;
   descriptions.reserve(command_entries().size());
   for (const CommandEntry& entry : command_entries()) {
-    core::CommandDescription description;
+    base::CommandDescription description;
     description.name = entry.name;
     description.asynchronous = entry.asynchronous;
     description.docs = entry.docs;
     for (const ParamEntry& param : entry.params) {
       if (param.kind != ParamKind::argument) continue;
-      description.args.push_back({std::string(param.name), core::register_type(param.type(), types)});
+      description.args.push_back({std::string(param.name), base::register_type(param.type(), types)});
     }
     switch (entry.result) {
       case ResultForm::none:
-        description.result = core::CommandResult::nothing();
+        description.result = base::CommandResult::nothing();
         break;
       case ResultForm::plain:
-        description.result = core::CommandResult::plain(core::register_type(entry.success(), types));
+        description.result = base::CommandResult::plain(base::register_type(entry.success(), types));
         break;
       case ResultForm::result_or_error:
-        description.result = core::CommandResult::fallible(
-            entry.success ? core::register_type(entry.success(), types) : core::DataType::empty_tuple(),
-            core::register_type(entry.error(), types));
+        description.result = base::CommandResult::fallible(
+            entry.success ? base::register_type(entry.success(), types) : base::DataType::empty_tuple(),
+            base::register_type(entry.error(), types));
         break;
     }
     descriptions.push_back(std::move(description));

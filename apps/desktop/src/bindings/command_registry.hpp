@@ -5,7 +5,7 @@
 // routes.
 //
 // Invariants: the entries are constant data built at compile time; names, documentation texts and
-// parameter names are static texts; type shapes are reached through `core::TypeInfo` functions, so a
+// parameter names are static texts; type shapes are reached through `base::TypeInfo` functions, so a
 // record met by many commands is described once by its own descriptor. Nothing here is written at run
 // time and nothing is ever changed.
 #pragma once
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bindings/command_params.hpp"
-#include "veltra/core/record.hpp"
-#include "veltra/core/type_registry.hpp"
+#include "veltra/base/json/record.hpp"
+#include "veltra/base/json/type_registry.hpp"
 
 namespace veltra::desktop::bindings {
 
@@ -24,7 +24,7 @@ namespace veltra::desktop::bindings {
 struct ParamEntry {
   std::string_view name;  // the declared snake_case name ("workspace_id"; "app", "window", "state", "webview")
   ParamKind kind = ParamKind::argument;
-  const core::TypeInfo& (*type)() = nullptr;  // the argument's value type; null for injected parameters
+  const base::TypeInfo& (*type)() = nullptr;  // the argument's value type; null for injected parameters
   std::string_view key;  // the camelCase key the argument is read under; empty for injected parameters
 };
 
@@ -35,8 +35,8 @@ struct CommandEntry {
   std::string_view docs;      // empty when the command has no documentation
   std::span<const ParamEntry> params;  // every declared parameter, in declaration order
   ResultForm result = ResultForm::plain;
-  const core::TypeInfo& (*success)() = nullptr;  // none: null; plain: the value; result_or_error: null means nothing
-  const core::TypeInfo& (*error)() = nullptr;    // result_or_error only: the text or `RecoveryError` shape
+  const base::TypeInfo& (*success)() = nullptr;  // none: null; plain: the value; result_or_error: null means nothing
+  const base::TypeInfo& (*error)() = nullptr;    // result_or_error only: the text or `RecoveryError` shape
 };
 
 // Every command, in registry order (235 entries).
@@ -48,6 +48,6 @@ const CommandEntry* find_command_entry(std::string_view name);
 // The signature of every command in registry order, for the bindings generator: each argument (the
 // injected parameters left out) with its data type, and the result form; every record the signatures
 // name is registered in `types` once.
-std::vector<core::CommandDescription> collect_commands(core::TypeCollection& types);
+std::vector<base::CommandDescription> collect_commands(base::TypeCollection& types);
 
 }  // namespace veltra::desktop::bindings

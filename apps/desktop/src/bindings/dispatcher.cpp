@@ -15,8 +15,8 @@
 #include "bindings/command_bodies.hpp"
 #include "bindings/command_list.hpp"
 #include "commands/unimplemented_commands.hpp"
-#include "veltra/core/json_reader.hpp"
-#include "veltra/core/log.hpp"
+#include "veltra/base/json/json_reader.hpp"
+#include "veltra/base/logging/log.hpp"
 
 namespace veltra::desktop::bindings {
 
@@ -99,7 +99,7 @@ std::optional<std::string> read_param(AppContext& app, const bridge::Invoke& inv
       }
     }
     if (value == nullptr) return wrapped(fmt::format("command {} missing required key {}", C::name, P::key));
-    auto read = core::read_record_from_value<T>(*value);
+    auto read = base::read_record_from_value<T>(*value);
     if (!read) return wrapped(read.error().text());
     out = std::move(*read);
   }
@@ -144,7 +144,7 @@ decltype(auto) pass(V& value) {
 // JSON value of a written record or value.
 template <class T>
 nlohmann::json to_json(const T& value) {
-  nlohmann::json parsed = nlohmann::json::parse(core::write_json(value), nullptr, false);
+  nlohmann::json parsed = nlohmann::json::parse(base::write_json(value), nullptr, false);
   return parsed.is_discarded() ? nlohmann::json() : parsed;
 }
 

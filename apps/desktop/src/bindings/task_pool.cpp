@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "veltra/core/log.hpp"
+#include "veltra/base/logging/log.hpp"
 
 namespace veltra::desktop::bindings {
 

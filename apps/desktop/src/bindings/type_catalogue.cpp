@@ -2,48 +2,48 @@
 #include "bindings/type_catalogue.hpp"
 
 #include "commands/command_records.hpp"
-#include "veltra/core/analytics_properties.hpp"
-#include "veltra/core/cli_install_records.hpp"
-#include "veltra/core/export_frame_request.hpp"
-#include "veltra/core/export_records.hpp"
-#include "veltra/core/index_records.hpp"
-#include "veltra/core/preferences.hpp"
-#include "veltra/core/recovery.hpp"
-#include "veltra/core/remote_transcription_options.hpp"
-#include "veltra/core/search_request_records.hpp"
-#include "veltra/core/speaker_profile_records.hpp"
-#include "veltra/core/subtitle_vector_records.hpp"
-#include "veltra/core/task_parameter_records.hpp"
-#include "veltra/core/video_source_records.hpp"
-#include "veltra/core/video_summary_options.hpp"
-#include "veltra/core/workspace_file_records.hpp"
-#include "veltra/core/youtube_session.hpp"
-#include "veltra/env/env.hpp"
-#include "veltra/models/favorite_records.hpp"
-#include "veltra/models/scheduled_task_records.hpp"
-#include "veltra/models/stored_transcript_elements.hpp"
-#include "veltra/models/stored_transcript_records.hpp"
-#include "veltra/models/subtitle_translation_records.hpp"
-#include "veltra/models/transcript_edit_records.hpp"
-#include "veltra/models/video_note_records.hpp"
-#include "veltra/models/video_summary_records.hpp"
-#include "veltra/models/workspace_records.hpp"
-#include "veltra/models/xiaohongshu_favorite_records.hpp"
-#include "veltra/servers/model_cdn_packet.hpp"
-#include "veltra/servers/platform_account_records.hpp"
-#include "veltra/servers/platform_favorite_records.hpp"
-#include "veltra/workflows/correction_review_records.hpp"
-#include "veltra/workflows/duplicate_detection_records.hpp"
-#include "veltra/workflows/reuse_estimate_records.hpp"
-#include "veltra/workflows/search_result_records.hpp"
-#include "veltra/workflows/submission_records.hpp"
-#include "veltra/workflows/task_queue_records.hpp"
-#include "veltra/workflows/transcription_result_records.hpp"
+#include "veltra/core/analytics/analytics_properties.hpp"
+#include "veltra/core/config/cli_install_records.hpp"
+#include "veltra/core/export/export_frame_request.hpp"
+#include "veltra/core/export/export_records.hpp"
+#include "veltra/core/indexing/index_records.hpp"
+#include "veltra/core/config/preferences.hpp"
+#include "veltra/core/config/recovery.hpp"
+#include "veltra/core/remote_transcription/remote_transcription_options.hpp"
+#include "veltra/core/search/search_request_records.hpp"
+#include "veltra/core/speakers/speaker_profile_records.hpp"
+#include "veltra/core/search/subtitle_vector_records.hpp"
+#include "veltra/core/task_parameters/task_parameter_records.hpp"
+#include "veltra/core/acquisition/video_source_records.hpp"
+#include "veltra/models/video_notes/video_summary_options.hpp"
+#include "veltra/core/workspace_files/workspace_file_records.hpp"
+#include "veltra/core/config/youtube_session.hpp"
+#include "veltra/env/environment/env.hpp"
+#include "veltra/models/favorites/favorite_records.hpp"
+#include "veltra/models/schedules/scheduled_task_records.hpp"
+#include "veltra/models/transcripts/stored_transcript_elements.hpp"
+#include "veltra/models/transcripts/stored_transcript_records.hpp"
+#include "veltra/models/transcripts/subtitle_translation_records.hpp"
+#include "veltra/models/transcripts/transcript_edit_records.hpp"
+#include "veltra/models/video_notes/video_note_records.hpp"
+#include "veltra/models/video_notes/video_summary_records.hpp"
+#include "veltra/models/workspaces/workspace_records.hpp"
+#include "veltra/models/favorites/xiaohongshu_favorite_records.hpp"
+#include "veltra/servers/model_catalog/model_cdn_packet.hpp"
+#include "veltra/servers/accounts/platform_account_records.hpp"
+#include "veltra/servers/favorites/platform_favorite_records.hpp"
+#include "veltra/workflows/correction/correction_review_records.hpp"
+#include "veltra/workflows/duplicates/duplicate_detection_records.hpp"
+#include "veltra/workflows/summary/reuse_estimate_records.hpp"
+#include "veltra/workflows/search/search_result_records.hpp"
+#include "veltra/workflows/submission/submission_records.hpp"
+#include "veltra/workflows/tasks/task_queue_records.hpp"
+#include "veltra/workflows/transcription/transcription_result_records.hpp"
 
 namespace veltra::desktop::bindings {
 
-void register_catalogue_types(core::TypeCollection& collection) {
-  using core::register_type_of;
+void register_catalogue_types(base::TypeCollection& collection) {
+  using base::register_type_of;
   register_type_of<models::StoredTranscriptRecord>(collection);
   register_type_of<models::StoredTranscriptSegment>(collection);
   register_type_of<models::StoredTranscriptWord>(collection);
@@ -80,8 +80,8 @@ void register_catalogue_types(core::TypeCollection& collection) {
   register_type_of<models::SummaryResource>(collection);
   register_type_of<models::SummarySelectedFrame>(collection);
   register_type_of<models::SummaryCorrection>(collection);
-  register_type_of<core::VideoSummaryOptions>(collection);
-  register_type_of<core::VideoSummarySectionOption>(collection);
+  register_type_of<models::VideoSummaryOptions>(collection);
+  register_type_of<models::VideoSummarySectionOption>(collection);
   register_type_of<workflows::SummaryReuseEstimate>(collection);
   register_type_of<workflows::TranslationReuseEstimate>(collection);
   register_type_of<models::ChapterKeyframe>(collection);

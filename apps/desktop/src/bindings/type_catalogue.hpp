@@ -5,12 +5,12 @@
 // is built once per collection).
 #pragma once
 
-#include "veltra/core/type_registry.hpp"
+#include "veltra/base/json/type_registry.hpp"
 
 namespace veltra::desktop::bindings {
 
 // Registers the 131 catalogue types (and, through `MediaProcessingRequest`, the built-in `JsonValue`)
 // in `types`. Never fails.
-void register_catalogue_types(core::TypeCollection& types);
+void register_catalogue_types(base::TypeCollection& types);
 
 }  // namespace veltra::desktop::bindings

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "veltra/core/result.hpp"
-#include "veltra/core/type_registry.hpp"
+#include "veltra/base/errors/result.hpp"
+#include "veltra/base/json/type_registry.hpp"
 
 namespace veltra::desktop::bindings {
 
@@ -35,8 +35,8 @@ inline constexpr std::string_view kCommandsFileName = "commands.ts";
 // Renders both files. Errors name what is wrong and what to change: "type `T` key `k` uses the 64-bit
 // integer type i64 ...", "two registered types are named `T` ...", "command `c` refers to the type
 // `T`, which is not registered".
-core::Result<TypescriptBindings> render_typescript_bindings(const core::TypeCollection& types,
-                                                            std::span<const core::CommandDescription> commands);
+base::Result<TypescriptBindings> render_typescript_bindings(const base::TypeCollection& types,
+                                                            std::span<const base::CommandDescription> commands);
 
 // "list_workspaces" -> "listWorkspaces"; "workspace_id" -> "workspaceId".
 std::string lower_camel_case(std::string_view snake_case);

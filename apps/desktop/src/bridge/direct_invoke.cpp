@@ -7,8 +7,8 @@
 #include <optional>
 #include <utility>
 
-#include "veltra/core/json_reader.hpp"
-#include "veltra/core/log.hpp"
+#include "veltra/base/json/json_reader.hpp"
+#include "veltra/base/logging/log.hpp"
 
 namespace veltra::desktop::bridge {
 
@@ -40,12 +40,12 @@ InvokeAnswer invoke_and_wait(const InvokeHandler& handler, std::string command, 
   return std::move(*pending->answer);
 }
 
-core::Result<nlohmann::json> read_invoke_arguments(std::string_view text) {
+base::Result<nlohmann::json> read_invoke_arguments(std::string_view text) {
   if (std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; })) {
     return nlohmann::json(nullptr);
   }
-  auto parsed = core::parse_json_value(text);
-  if (!parsed) return core::fail("invalid JSON arguments: " + parsed.error().text());
+  auto parsed = base::parse_json_value(text);
+  if (!parsed) return base::fail("invalid JSON arguments: " + parsed.error().text());
   return std::move(*parsed);
 }
 

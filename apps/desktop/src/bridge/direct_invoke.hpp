@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/invoke.hpp"
-#include "veltra/core/result.hpp"
+#include "veltra/base/errors/result.hpp"
 
 namespace veltra::desktop::bridge {
 
@@ -25,6 +25,6 @@ InvokeAnswer invoke_and_wait(const InvokeHandler& handler, std::string command, 
 
 // Reads the developer entry's argument text: an empty text is no arguments (null); anything else must
 // be one JSON value. Fails with "invalid JSON arguments: <reader message>".
-core::Result<nlohmann::json> read_invoke_arguments(std::string_view text);
+base::Result<nlohmann::json> read_invoke_arguments(std::string_view text);
 
 }  // namespace veltra::desktop::bridge

@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "veltra/core/log.hpp"
+#include "veltra/base/logging/log.hpp"
 
 namespace veltra::desktop::bridge {
 
@@ -151,19 +151,19 @@ EventHub::~EventHub() {
   }
 }
 
-core::Result<std::uint64_t> EventHub::emit(std::string_view name, nlohmann::json payload) {
+base::Result<std::uint64_t> EventHub::emit(std::string_view name, nlohmann::json payload) {
   return publish(std::nullopt, name, std::move(payload));
 }
 
-core::Result<std::uint64_t> EventHub::emit_to(std::string_view window_label, std::string_view name,
+base::Result<std::uint64_t> EventHub::emit_to(std::string_view window_label, std::string_view name,
                                               nlohmann::json payload) {
-  if (!is_valid_window_label(window_label)) return core::fail(invalid_window_label_text(window_label));
+  if (!is_valid_window_label(window_label)) return base::fail(invalid_window_label_text(window_label));
   return publish(std::string(window_label), name, std::move(payload));
 }
 
-core::Result<std::uint64_t> EventHub::publish(std::optional<std::string> target, std::string_view name,
+base::Result<std::uint64_t> EventHub::publish(std::optional<std::string> target, std::string_view name,
                                               nlohmann::json payload) {
-  if (!is_valid_event_name(name)) return core::fail(invalid_event_name_text(name));
+  if (!is_valid_event_name(name)) return base::fail(invalid_event_name_text(name));
   auto event = std::make_shared<BackendEvent>();
   event->name = std::string(name);
   event->payload = std::move(payload);
@@ -213,14 +213,14 @@ core::Result<std::uint64_t> EventHub::publish(std::optional<std::string> target,
 
 namespace {
 
-core::Result<void> check_options(const SubscriptionOptions& options) {
+base::Result<void> check_options(const SubscriptionOptions& options) {
   if (!options.name.empty() && !is_valid_event_name(options.name)) {
-    return core::fail(invalid_event_name_text(options.name));
+    return base::fail(invalid_event_name_text(options.name));
   }
   if (options.window_label && !options.window_label->empty() && !is_valid_window_label(*options.window_label)) {
-    return core::fail(invalid_window_label_text(*options.window_label));
+    return base::fail(invalid_window_label_text(*options.window_label));
   }
-  if (options.queue_capacity == 0) return core::fail("an event subscription needs a queue capacity of at least 1");
+  if (options.queue_capacity == 0) return base::fail("an event subscription needs a queue capacity of at least 1");
   return {};
 }
 
@@ -248,15 +248,15 @@ void run_delivery(const std::shared_ptr<EventStream::State>& state) {
 
 }  // namespace
 
-core::Result<SubscriptionId> EventHub::subscribe(SubscriptionOptions options, EventCallback callback) {
+base::Result<SubscriptionId> EventHub::subscribe(SubscriptionOptions options, EventCallback callback) {
   if (auto checked = check_options(options); !checked) return std::unexpected(checked.error());
-  if (!callback) return core::fail("an event subscription needs a callback");
+  if (!callback) return base::fail("an event subscription needs a callback");
   auto state = std::make_shared<EventStream::State>();
   state->options = std::move(options);
   state->callback = std::move(callback);
   state->hub = core_;
   std::lock_guard lock(core_->mutex);
-  if (core_->closed) return core::fail("the event hub is closed");
+  if (core_->closed) return base::fail("the event hub is closed");
   core_->reap_finished_threads();
   state->id = core_->next_subscription_id++;
   core_->subscriptions.emplace(state->id, state);
@@ -264,14 +264,14 @@ core::Result<SubscriptionId> EventHub::subscribe(SubscriptionOptions options, Ev
   return state->id;
 }
 
-core::Result<std::unique_ptr<EventStream>> EventHub::open_stream(SubscriptionOptions options) {
+base::Result<std::unique_ptr<EventStream>> EventHub::open_stream(SubscriptionOptions options) {
   if (auto checked = check_options(options); !checked) return std::unexpected(checked.error());
   auto state = std::make_shared<EventStream::State>();
   state->options = std::move(options);
   state->hub = core_;
   {
     std::lock_guard lock(core_->mutex);
-    if (core_->closed) return core::fail("the event hub is closed");
+    if (core_->closed) return base::fail("the event hub is closed");
     state->id = core_->next_subscription_id++;
     core_->subscriptions.emplace(state->id, state);
   }

@@ -26,7 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "veltra/core/result.hpp"
+#include "veltra/base/errors/result.hpp"
 
 namespace veltra::desktop::bridge {
 
@@ -97,17 +97,17 @@ class EventHub {
   EventHub& operator=(const EventHub&) = delete;
 
   // Sends an event to every subscriber. Returns its id; fails when `name` is not a valid event name.
-  core::Result<std::uint64_t> emit(std::string_view name, nlohmann::json payload);
+  base::Result<std::uint64_t> emit(std::string_view name, nlohmann::json payload);
   // Sends an event to the subscriptions of one window (and to those of every window). Returns its
   // id; fails when the name or the label is not valid.
-  core::Result<std::uint64_t> emit_to(std::string_view window_label, std::string_view name,
+  base::Result<std::uint64_t> emit_to(std::string_view window_label, std::string_view name,
                                       nlohmann::json payload);
 
   // Calls `callback` on a delivery thread of this subscription for each matching event. Fails on an
   // invalid name filter or window label, or a zero queue capacity.
-  core::Result<SubscriptionId> subscribe(SubscriptionOptions options, EventCallback callback);
+  base::Result<SubscriptionId> subscribe(SubscriptionOptions options, EventCallback callback);
   // Opens a pull subscription; fails as `subscribe` does.
-  core::Result<std::unique_ptr<EventStream>> open_stream(SubscriptionOptions options);
+  base::Result<std::unique_ptr<EventStream>> open_stream(SubscriptionOptions options);
   // Ends a subscription: nothing more is delivered except a callback already running. Safe from
   // inside the subscription's own callback. Returns false when the id is not (or no longer) active.
   bool unsubscribe(SubscriptionId id);
@@ -122,7 +122,7 @@ class EventHub {
   struct Core;  // the subscription table shared with streams (defined in the implementation)
 
  private:
-  core::Result<std::uint64_t> publish(std::optional<std::string> target, std::string_view name,
+  base::Result<std::uint64_t> publish(std::optional<std::string> target, std::string_view name,
                                       nlohmann::json payload);
   std::shared_ptr<Core> core_;
 };

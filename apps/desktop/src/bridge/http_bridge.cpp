@@ -21,8 +21,8 @@
 #include <httplib.h>
 #include <sodium.h>
 
-#include "veltra/core/json_reader.hpp"
-#include "veltra/core/log.hpp"
+#include "veltra/base/json/json_reader.hpp"
+#include "veltra/base/logging/log.hpp"
 
 namespace veltra::desktop::bridge {
 
@@ -224,12 +224,12 @@ struct HttpBridge::Impl {
   }
 
   // The body as JSON: null when empty; an error text ("invalid JSON body: …") when it does not read.
-  static core::Result<nlohmann::json> read_body_json(const std::string& body) {
+  static base::Result<nlohmann::json> read_body_json(const std::string& body) {
     if (std::all_of(body.begin(), body.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; })) {
       return nlohmann::json(nullptr);
     }
-    auto parsed = core::parse_json_value(body);
-    if (!parsed) return core::fail("invalid JSON body: " + parsed.error().text());
+    auto parsed = base::parse_json_value(body);
+    if (!parsed) return base::fail("invalid JSON body: " + parsed.error().text());
     return std::move(*parsed);
   }
 
@@ -329,7 +329,7 @@ struct HttpBridge::Impl {
     }
     std::string name = (*body)["event"].get<std::string>();
     nlohmann::json payload = body->contains("payload") ? std::move((*body)["payload"]) : nlohmann::json(nullptr);
-    core::Result<std::uint64_t> emitted;
+    base::Result<std::uint64_t> emitted;
     auto target = body->find("target");
     if (target != body->end() && !target->is_null()) {
       if (!target->is_string()) return answer_error(req, res, 400, "invalid emit body: \"target\" must be a window label");
@@ -446,18 +446,18 @@ struct HttpBridge::Impl {
     return httplib::Server::HandlerResponse::Handled;
   }
 
-  core::Result<HttpBridgeAddress> start(HttpBridgeOptions given) {
+  base::Result<HttpBridgeAddress> start(HttpBridgeOptions given) {
     std::lock_guard run_lock(run_mutex);
-    if (server) return core::fail("the HTTP bridge is already running");
-    if (sodium_init() < 0) return core::fail("could not make a bridge token: the random source is unavailable");
-    if (given.worker_threads == 0) return core::fail("the HTTP bridge needs at least one worker thread");
+    if (server) return base::fail("the HTTP bridge is already running");
+    if (sodium_init() < 0) return base::fail("could not make a bridge token: the random source is unavailable");
+    if (given.worker_threads == 0) return base::fail("the HTTP bridge needs at least one worker thread");
 
     std::optional<std::filesystem::path> root;
     if (given.frontend_dir) {
       std::error_code error;
       root = std::filesystem::canonical(*given.frontend_dir, error);
       if (error || !std::filesystem::is_directory(*root, error)) {
-        return core::fail(fmt::format("front-end directory {} is not a directory", given.frontend_dir->string()));
+        return base::fail(fmt::format("front-end directory {} is not a directory", given.frontend_dir->string()));
       }
     }
     unsigned char raw[kTokenBytes];
@@ -498,7 +498,7 @@ struct HttpBridge::Impl {
     int bound = given.port == 0 ? created->bind_to_any_port("127.0.0.1")
                                 : (created->bind_to_port("127.0.0.1", given.port) ? given.port : -1);
     if (bound <= 0) {
-      return core::fail(fmt::format("could not listen on 127.0.0.1:{}: the port is in use or not allowed; "
+      return base::fail(fmt::format("could not listen on 127.0.0.1:{}: the port is in use or not allowed; "
                                     "choose another port",
                                     given.port));
     }
@@ -563,7 +563,7 @@ HttpBridge::HttpBridge(InvokeHandler handler, EventHub& hub) : impl_(std::make_u
 
 HttpBridge::~HttpBridge() { stop(); }
 
-core::Result<HttpBridgeAddress> HttpBridge::start(HttpBridgeOptions options) { return impl_->start(std::move(options)); }
+base::Result<HttpBridgeAddress> HttpBridge::start(HttpBridgeOptions options) { return impl_->start(std::move(options)); }
 
 void HttpBridge::stop() { impl_->stop(); }
 

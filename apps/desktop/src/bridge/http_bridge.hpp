@@ -38,7 +38,7 @@
 
 #include "bridge/event_hub.hpp"
 #include "bridge/invoke.hpp"
-#include "veltra/core/result.hpp"
+#include "veltra/base/errors/result.hpp"
 
 namespace veltra::desktop::bridge {
 
@@ -69,7 +69,7 @@ class HttpBridge {
 
   // Listens on 127.0.0.1 with a new random token. Fails when the bridge already runs, the port cannot
   // be bound, the front-end directory is not a directory, or no random token can be made.
-  core::Result<HttpBridgeAddress> start(HttpBridgeOptions options = {});
+  base::Result<HttpBridgeAddress> start(HttpBridgeOptions options = {});
   // Ends every event stream and waiting call (a waiting call is answered with an error), stops
   // listening and joins every thread. Does nothing when the bridge is not running.
   void stop();

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "veltra/core/log.hpp"
+#include "veltra/base/logging/log.hpp"
 
 namespace veltra::desktop::bridge {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "veltra/core/record.hpp"
-#include "veltra/models/workspace_records.hpp"
+#include "veltra/base/json/record.hpp"
+#include "veltra/models/workspaces/workspace_records.hpp"
 
 namespace veltra::desktop::commands {
 
@@ -24,7 +24,7 @@ struct CreateWorkspaceResult {
   bool operator==(const CreateWorkspaceResult&) const = default;
 };
 constexpr auto describe_type(std::type_identity<CreateWorkspaceResult>) {
-  using namespace veltra::core;
+  using namespace veltra::base;
   using R = CreateWorkspaceResult;
   return record<R>("CreateWorkspaceResult")
       .fields(required_field("workspace", &R::workspace),
@@ -39,7 +39,7 @@ struct WorkspaceVideoCard {
   bool operator==(const WorkspaceVideoCard&) const = default;
 };
 constexpr auto describe_type(std::type_identity<WorkspaceVideoCard>) {
-  using namespace veltra::core;
+  using namespace veltra::base;
   using R = WorkspaceVideoCard;
   return record<R>("WorkspaceVideoCard")
       .fields(required_field("relativePath", &R::relative_path),
@@ -63,7 +63,7 @@ struct WorkspaceCategoryVideo {
   bool operator==(const WorkspaceCategoryVideo&) const = default;
 };
 constexpr auto describe_type(std::type_identity<WorkspaceCategoryVideo>) {
-  using namespace veltra::core;
+  using namespace veltra::base;
   using R = WorkspaceCategoryVideo;
   return record<R>("WorkspaceCategoryVideo")
       .fields(required_field("mediaFileId", &R::media_file_id),
@@ -98,7 +98,7 @@ struct WorkspaceVideoShot {
   bool operator==(const WorkspaceVideoShot&) const = default;
 };
 constexpr auto describe_type(std::type_identity<WorkspaceVideoShot>) {
-  using namespace veltra::core;
+  using namespace veltra::base;
   using R = WorkspaceVideoShot;
   return record<R>("WorkspaceVideoShot")
       .fields(required_field("id", &R::id),
@@ -140,7 +140,7 @@ struct WorkspaceVideoHighlight {
   bool operator==(const WorkspaceVideoHighlight&) const = default;
 };
 constexpr auto describe_type(std::type_identity<WorkspaceVideoHighlight>) {
-  using namespace veltra::core;
+  using namespace veltra::base;
   using R = WorkspaceVideoHighlight;
   return record<R>("WorkspaceVideoHighlight")
       .fields(required_field("id", &R::id),
@@ -171,7 +171,7 @@ struct WorkspaceHighlightFile {
   bool operator==(const WorkspaceHighlightFile&) const = default;
 };
 constexpr auto describe_type(std::type_identity<WorkspaceHighlightFile>) {
-  using namespace veltra::core;
+  using namespace veltra::base;
   using R = WorkspaceHighlightFile;
   return record<R>("WorkspaceHighlightFile")
       .fields(required_field("mediaFileId", &R::media_file_id),
@@ -190,7 +190,7 @@ struct VideoMediaState {
   bool operator==(const VideoMediaState&) const = default;
 };
 constexpr auto describe_type(std::type_identity<VideoMediaState>) {
-  using namespace veltra::core;
+  using namespace veltra::base;
   using R = VideoMediaState;
   return record<R>("VideoMediaState")
       .fields(required_field("available", &R::available),
@@ -206,7 +206,7 @@ struct AudioStreamDiagnostic {
   bool operator==(const AudioStreamDiagnostic&) const = default;
 };
 constexpr auto describe_type(std::type_identity<AudioStreamDiagnostic>) {
-  using namespace veltra::core;
+  using namespace veltra::base;
   using R = AudioStreamDiagnostic;
   return record<R>("AudioStreamDiagnostic")
       .fields(optional_field("codec", &R::codec),
@@ -229,7 +229,7 @@ struct VideoAudioDiagnostic {
   bool operator==(const VideoAudioDiagnostic&) const = default;
 };
 constexpr auto describe_type(std::type_identity<VideoAudioDiagnostic>) {
-  using namespace veltra::core;
+  using namespace veltra::base;
   using R = VideoAudioDiagnostic;
   return record<R>("VideoAudioDiagnostic")
       .fields(required_field("fileName", &R::file_name),
@@ -251,7 +251,7 @@ struct WebLoginBounds {
   bool operator==(const WebLoginBounds&) const = default;
 };
 constexpr auto describe_type(std::type_identity<WebLoginBounds>) {
-  using namespace veltra::core;
+  using namespace veltra::base;
   using R = WebLoginBounds;
   return record<R>("WebLoginBounds")
       .fields(required_field("x", &R::x),
@@ -269,7 +269,7 @@ struct XiaohongshuLoginBounds {
   bool operator==(const XiaohongshuLoginBounds&) const = default;
 };
 constexpr auto describe_type(std::type_identity<XiaohongshuLoginBounds>) {
-  using namespace veltra::core;
+  using namespace veltra::base;
   using R = XiaohongshuLoginBounds;
   return record<R>("XiaohongshuLoginBounds")
       .fields(required_field("x", &R::x),
@@ -285,7 +285,7 @@ struct DazozoHotwordSyncResult {
   bool operator==(const DazozoHotwordSyncResult&) const = default;
 };
 constexpr auto describe_type(std::type_identity<DazozoHotwordSyncResult>) {
-  using namespace veltra::core;
+  using namespace veltra::base;
   using R = DazozoHotwordSyncResult;
   return record<R>("DazozoHotwordSyncResult")
       .fields(required_field("filePath", &R::file_path),

@@ -2,11 +2,11 @@
 
 namespace veltra::desktop::commands {
 
-core::Result<std::vector<std::optional<core::VideoSource>>> inspect_video_links(
+base::Result<std::vector<std::optional<core::VideoSource>>> inspect_video_links(
     const bindings::VideoLinkClassifier& classify, const std::vector<std::string>& urls) {
-  if (urls.size() > kMaxInspectedVideoLinks) return core::fail("VIDEO_DOWNLOAD_INVALID_URL");
+  if (urls.size() > kMaxInspectedVideoLinks) return base::fail("VIDEO_DOWNLOAD_INVALID_URL");
   if (!classify) {
-    return core::fail("NOT_IMPLEMENTED: video link classification is not available in this build yet");
+    return base::fail("NOT_IMPLEMENTED: video link classification is not available in this build yet");
   }
   std::vector<std::optional<core::VideoSource>> sources;
   sources.reserve(urls.size());

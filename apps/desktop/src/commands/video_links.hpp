@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bindings/app_context.hpp"
-#include "veltra/core/result.hpp"
-#include "veltra/core/video_source_records.hpp"
+#include "veltra/base/errors/result.hpp"
+#include "veltra/core/acquisition/video_source_records.hpp"
 
 namespace veltra::desktop::commands {
 
@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxInspectedVideoLinks = 100;
 // One element per link, in input order: its `VideoSource`, or nothing when the classifier refuses it
 // (the reason is dropped). Errors: "VIDEO_DOWNLOAD_INVALID_URL" for more than 100 links; a
 // "NOT_IMPLEMENTED: ..." text when the build has no classifier.
-core::Result<std::vector<std::optional<core::VideoSource>>> inspect_video_links(
+base::Result<std::vector<std::optional<core::VideoSource>>> inspect_video_links(
     const bindings::VideoLinkClassifier& classify, const std::vector<std::string>& urls);
 
 }  // namespace veltra::desktop::commands

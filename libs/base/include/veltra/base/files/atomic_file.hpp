@@ -1,0 +1,33 @@
+// Whole-file replacement for the small stores (preferences, recovery files, session files): readers
+// see either the old content or the new, never a mix, even when the process dies part-way.
+//
+// The new content goes to a uniquely named temporary file beside the target (same directory, so
+// same file system), is synced, and is renamed over the target; the directory is synced after the
+// rename. On any failure before the rename the temporary file is removed and the target is left as it
+// was. A process killed before the rename leaves only a hidden ".<name>.<random>.tmp" file behind.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include "veltra/base/errors/result.hpp"
+
+namespace veltra::base {
+
+// Test seams of `write_file_atomically`.
+struct AtomicWriteHooks {
+  // Runs after the temporary file is written and synced, before the rename; an error (or an
+  // exception) aborts the write as any other failure does.
+  std::function<Result<void>(const std::filesystem::path& temp_path)> before_rename;
+};
+
+// Replaces the content of `path` with `bytes`, creating the file with `mode` (less the umask) when it
+// is new or replaced. Errors: "failed to write <path>: <what failed>: <reason>"; the old content is
+// intact after any error raised before the rename.
+Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0644,
+                                   const AtomicWriteHooks& hooks = {});
+
+}  // namespace veltra::base

@@ -1,0 +1,455 @@
+// Crash reporting against a real HTTP collector on 127.0.0.1 and real crashing processes: what the
+// events carry (release, environment, tags, stack), the dormant client, the front-end bridge, and
+// native crash capture leaving a private report and a fatal event behind.
+#include "veltra/base/crash/crash_reporting.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+#include <fmt/core.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "veltra/base/logging/log.hpp"
+
+extern char** environ;
+
+namespace veltra::base {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One item of a received envelope.
+struct EnvelopeItem {
+  nlohmann::json header;
+  std::string payload;
+};
+
+struct Envelope {
+  std::string auth;
+  nlohmann::json header;
+  std::vector<EnvelopeItem> items;
+
+  const EnvelopeItem* item(std::string_view type) const {
+    for (const auto& item : items) {
+      if (item.header.value("type", "") == type) return &item;
+    }
+    return nullptr;
+  }
+  nlohmann::json event() const {
+    const EnvelopeItem* found = item("event");
+    return found != nullptr ? nlohmann::json::parse(found->payload) : nlohmann::json();
+  }
+};
+
+Envelope parse_envelope(const std::string& body, std::string auth) {
+  Envelope envelope;
+  envelope.auth = std::move(auth);
+  std::size_t at = body.find('\n');
+  envelope.header = nlohmann::json::parse(body.substr(0, at));
+  while (at != std::string::npos && at + 1 < body.size()) {
+    const std::size_t line_end = body.find('\n', at + 1);
+    EnvelopeItem item;
+    item.header = nlohmann::json::parse(body.substr(at + 1, line_end - at - 1));
+    const std::size_t length = item.header.at("length").get<std::size_t>();
+    item.payload = body.substr(line_end + 1, length);
+    envelope.items.push_back(std::move(item));
+    at = line_end + 1 + length;
+  }
+  return envelope;
+}
+
+// A Sentry-protocol collector on a free loopback port that keeps every envelope it is sent.
+class FakeCollector {
+ public:
+  FakeCollector() {
+    server_.Post("/api/42/envelope/", [this](const httplib::Request& request, httplib::Response& response) {
+      {
+        std::lock_guard lock(mutex_);
+        Envelope envelope = parse_envelope(request.body, request.get_header_value("X-Sentry-Auth"));
+        if (const EnvelopeItem* session = envelope.item("session")) {
+          sessions_.push_back(nlohmann::json::parse(session->payload));
+        } else {
+          envelopes_.push_back(std::move(envelope));
+        }
+      }
+      arrived_.notify_all();
+      response.set_content("{}", "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~FakeCollector() {
+    server_.stop();
+    thread_.join();
+  }
+
+  std::string dsn() const { return fmt::format("http://public-key@127.0.0.1:{}/42", port_); }
+
+  // The envelopes other than session updates, once `count` have arrived; gives up after a minute so
+  // a broken test ends.
+  std::vector<Envelope> wait_for(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, std::chrono::minutes(1), [&] { return envelopes_.size() >= count; });
+    return envelopes_;
+  }
+  std::vector<Envelope> received() {
+    std::lock_guard lock(mutex_);
+    return envelopes_;
+  }
+  // The session updates received, in order.
+  std::vector<nlohmann::json> sessions() {
+    std::lock_guard lock(mutex_);
+    return sessions_;
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<Envelope> envelopes_;
+  std::vector<nlohmann::json> sessions_;
+};
+
+// Log lines of this test process, captured once for all tests.
+std::vector<std::string>& captured_log() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+std::mutex captured_log_mutex;
+
+void capture_log_lines() {
+  static bool installed = log::install_logger(log::Logger(log::Filter::for_command_line(), {false, false},
+                                                          [](std::string_view line) {
+                                                            std::lock_guard lock(captured_log_mutex);
+                                                            captured_log().emplace_back(line);
+                                                          }));
+  (void)installed;
+}
+
+bool log_contains(std::string_view text) {
+  std::lock_guard lock(captured_log_mutex);
+  for (const auto& line : captured_log()) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+CrashReportSettings dsn_setting(std::string dsn) {
+  return {[dsn]() -> Result<std::optional<std::string>> { return std::optional<std::string>(dsn); }};
+}
+
+TEST(CrashReportingTest, ParsesDsns) {
+  struct Case {
+    std::string dsn;
+    std::string envelope_url;  // empty: refused
+    std::string key;
+  };
+  const std::vector<Case> cases = {
+      {"https://abc@o1.ingest.example.com/42", "https://o1.ingest.example.com/api/42/envelope/", "abc"},
+      {"http://abc:secret@127.0.0.1:9000/prefix/path/7", "http://127.0.0.1:9000/prefix/path/api/7/envelope/", "abc"},
+      {"https://o1.example.com/42", "", ""},
+      {"https://abc@o1.example.com/", "", ""},
+      {"ftp://abc@o1.example.com/42", "", ""},
+      {"not a dsn", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dsn);
+    auto dsn = parse_sentry_dsn(c.dsn);
+    if (c.envelope_url.empty()) {
+      EXPECT_FALSE(dsn);
+      continue;
+    }
+    ASSERT_TRUE(dsn) << dsn.error().message;
+    EXPECT_EQ(dsn->envelope_url(), c.envelope_url);
+    EXPECT_EQ(dsn->public_key, c.key);
+  }
+}
+
+TEST(CrashReportingTest, CompanionArgumentIsFoundAnywhereAndItsChannelTaken) {
+  std::vector<std::string_view> none = {"--lang", "en"};
+  std::vector<std::string_view> later = {"veltra://task/1", "--crash-reporter-server=abc123"};
+  std::vector<std::string_view> bare = {"--crash-reporter-server"};
+  EXPECT_EQ(crash_reporter_server_channel(none), std::nullopt);
+  EXPECT_EQ(crash_reporter_server_channel(later), "abc123");
+  EXPECT_EQ(crash_reporter_server_channel(bare), "");
+}
+
+TEST(CrashReportingTest, SummaryValidationReportCarriesReleaseEnvironmentAndOnlyItsTags) {
+  capture_log_lines();
+  FakeCollector collector;
+  {
+    auto guard = init_sentry(dsn_setting(collector.dsn()));
+    ASSERT_TRUE(guard.client().enabled());
+    report_summary_validation_failure(std::nullopt, std::nullopt, "gpt-x", "response.content");
+    report_summary_validation_failure("task-1", "call-2", "gpt-y", "response.json");
+  }  // dropping the guard flushes
+  EXPECT_TRUE(log_contains(
+      "WARN veltra::monitoring [summary.validation] task_id=none call_task_id=none model=gpt-x reason=response.content"));
+  EXPECT_TRUE(log_contains("task_id=task-1 call_task_id=call-2 model=gpt-y reason=response.json"));
+
+  const auto envelopes = collector.wait_for(2);
+  ASSERT_EQ(envelopes.size(), 2u);
+  for (const auto& envelope : envelopes) {
+    EXPECT_NE(envelope.auth.find("sentry_key=public-key"), std::string::npos) << envelope.auth;
+    const auto event = envelope.event();
+    EXPECT_EQ(event.at("release"), "miravo@0.7.1");
+    EXPECT_EQ(event.at("environment"), "production");
+    EXPECT_EQ(event.at("level"), "warning");
+    EXPECT_EQ(event.at("message").at("formatted"), "AI summary output validation failed");
+    EXPECT_EQ(envelope.header.at("event_id"), event.at("event_id"));
+    EXPECT_FALSE(event.at("threads").at("values").at(0).at("stacktrace").at("frames").empty());
+    EXPECT_FALSE(event.contains("user"));
+  }
+  const std::map<std::string, std::string> without_ids = {{"summary.model", "gpt-x"},
+                                                          {"summary.reason", "response.content"}};
+  const std::map<std::string, std::string> with_ids = {{"summary.call_task_id", "call-2"},
+                                                       {"summary.model", "gpt-y"},
+                                                       {"summary.reason", "response.json"},
+                                                       {"summary.task_id", "task-1"}};
+  // One release-health session for the run: started with the client, ended when the guard went.
+  const auto sessions = collector.sessions();
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_EQ(sessions[0].at("init"), true);
+  EXPECT_EQ(sessions[0].at("status"), "ok");
+  EXPECT_EQ(sessions[1].at("status"), "exited");
+  EXPECT_EQ(sessions[1].at("sid"), sessions[0].at("sid"));
+  EXPECT_EQ(sessions[1].at("attrs").at("release"), "miravo@0.7.1");
+  EXPECT_EQ(sessions[1].at("attrs").at("environment"), "production");
+  // One delivery thread keeps the order of capture.
+  EXPECT_EQ(envelopes[0].event().at("tags").get<decltype(without_ids)>(), without_ids);
+  EXPECT_EQ(envelopes[1].event().at("tags").get<decltype(with_ids)>(), with_ids);
+}
+
+TEST(CrashReportingTest, WithoutDsnTheClientIsDormantAndAReadErrorIsLogged) {
+  capture_log_lines();
+  {
+    auto guard = init_sentry({[]() -> Result<std::optional<std::string>> { return std::nullopt; }});
+    EXPECT_FALSE(guard.client().enabled());
+    EXPECT_EQ(guard.client().capture_message("dropped", CrashReportLevel::error), "");
+    report_summary_validation_failure(std::nullopt, std::nullopt, "m", "r");  // never fails
+  }
+  EXPECT_FALSE(log_contains("Failed to load SENTRY_DSN"));
+  {
+    auto guard = init_sentry({[]() -> Result<std::optional<std::string>> { return fail("env file is damaged"); }});
+    EXPECT_FALSE(guard.client().enabled());
+  }
+  EXPECT_TRUE(log_contains("WARN veltra::monitoring Failed to load SENTRY_DSN from env config: env file is damaged"));
+  EXPECT_EQ(current_crash_report_client(), nullptr);
+}
+
+TEST(CrashReportingTest, FrontEndBreadcrumbsAndEnvelopesReachTheCollector) {
+  FakeCollector collector;
+  const std::string envelope =
+      "{\"event_id\":\"0123456789abcdef0123456789abcdef\"}\n{\"type\":\"event\",\"length\":2}\n{}\n";
+  {
+    auto guard = init_sentry(dsn_setting(collector.dsn()));
+    ASSERT_TRUE(capture_front_end_breadcrumb({{"category", "ui.click"}, {"message", "Export"}}));
+    EXPECT_FALSE(capture_front_end_breadcrumb(nlohmann::json::array()));
+    ASSERT_TRUE(capture_front_end_envelope(envelope));
+    EXPECT_FALSE(capture_front_end_envelope("not an envelope\n"));
+    guard.client().capture_message("after the click", CrashReportLevel::error);
+  }
+  const auto received = collector.wait_for(2);
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0].header.at("event_id"), "0123456789abcdef0123456789abcdef");
+  const auto crumbs = received[1].event().at("breadcrumbs").at("values");
+  ASSERT_EQ(crumbs.size(), 1u);
+  EXPECT_EQ(crumbs[0].at("message"), "Export");
+  EXPECT_TRUE(crumbs[0].contains("timestamp"));
+}
+
+// One run of the crashing program and what it left behind.
+struct CrashRun {
+  int status = 0;
+  fs::path crash_dir;
+  std::vector<fs::path> reports;
+};
+
+// Runs the crash test program in `mode` and waits until it and its companion have both ended: they
+// share the write end of a pipe, whose end of file marks the moment.
+CrashRun run_crash_program(std::string_view mode, const fs::path& crash_dir, const std::string& dsn) {
+  int sync[2];
+  EXPECT_EQ(pipe2(sync, O_CLOEXEC), 0);
+  fcntl(sync[1], F_SETFD, 0);  // inherited by the program and, through it, by its companion
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with("SENTRY_DSN=")) environment.emplace_back(*entry);
+  }
+  environment.push_back("SENTRY_DSN=" + dsn);
+  environment.push_back("NO_PROXY=127.0.0.1");
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string program = VELTRA_CRASH_TEST_PROGRAM;
+  std::string mode_text(mode);
+  std::string dir_text = crash_dir.string();
+  char* argv[] = {program.data(), mode_text.data(), dir_text.data(), nullptr};
+  pid_t pid = -1;
+  EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  close(sync[1]);
+  char byte;
+  while (read(sync[0], &byte, 1) > 0) {
+  }
+  close(sync[0]);
+  CrashRun run;
+  run.crash_dir = crash_dir;
+  waitpid(pid, &run.status, 0);
+  if (fs::exists(crash_dir)) {
+    for (const auto& entry : fs::directory_iterator(crash_dir)) run.reports.push_back(entry.path());
+  }
+  return run;
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_mode & 0777;
+}
+
+class CrashCaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/veltra-crash-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  fs::path root_;
+};
+
+TEST_F(CrashCaptureTest, CrashesLeaveAPrivateReportWithSignalAndBacktrace) {
+  struct Case {
+    const char* mode;
+    int signal;
+    const char* line;
+  };
+  for (const Case& c : {Case{"segv", SIGSEGV, "signal: SIGSEGV (11)"}, Case{"abort", SIGABRT, "signal: SIGABRT (6)"}}) {
+    SCOPED_TRACE(c.mode);
+    const fs::path dir = root_ / c.mode / "Crashes";
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms(0755));  // an existing directory is narrowed to its owner
+    const CrashRun run = run_crash_program(c.mode, dir, "");
+    ASSERT_TRUE(WIFSIGNALED(run.status));
+    EXPECT_EQ(WTERMSIG(run.status), c.signal);
+    ASSERT_EQ(run.reports.size(), 1u);
+    EXPECT_EQ(mode_of(dir), 0700u);
+    EXPECT_EQ(mode_of(run.reports[0]), 0600u);
+    EXPECT_EQ(run.reports[0].extension(), ".crash");
+    const std::string report = read_text(run.reports[0]);
+    EXPECT_NE(report.find(c.line), std::string::npos) << report;
+    EXPECT_NE(report.find("release: miravo@0.7.1"), std::string::npos) << report;
+    EXPECT_NE(report.find("complete: yes"), std::string::npos) << report;
+    EXPECT_NE(report.find("veltra_crash_test_program("), std::string::npos) << report;
+  }
+}
+
+TEST_F(CrashCaptureTest, ReportIsNotWrittenIntoADirectoryOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "handing a directory to another user needs root";
+  const fs::path dir = root_ / "Crashes";
+  fs::create_directories(dir);
+  ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+  fs::permissions(dir, fs::perms(0777));
+  const CrashRun run = run_crash_program("segv", dir, "");
+  ASSERT_TRUE(WIFSIGNALED(run.status));
+  EXPECT_TRUE(run.reports.empty());
+  EXPECT_EQ(mode_of(dir), 0777u);
+}
+
+TEST_F(CrashCaptureTest, CrashIsSentAsAFatalEventWithTheReportAttached) {
+  FakeCollector collector;
+  const CrashRun run = run_crash_program("abort", root_ / "Crashes", collector.dsn());
+  ASSERT_EQ(run.reports.size(), 1u);
+  // The companion has ended, so whatever it sent has arrived.
+  const auto envelopes = collector.received();
+  ASSERT_EQ(envelopes.size(), 1u);
+  const auto event = envelopes[0].event();
+  EXPECT_EQ(event.at("level"), "fatal");
+  EXPECT_EQ(event.at("release"), "miravo@0.7.1");
+  EXPECT_EQ(event.at("environment"), "production");
+  const auto exception = event.at("exception").at("values").at(0);
+  EXPECT_EQ(exception.at("type"), "SIGABRT");
+  EXPECT_EQ(exception.at("mechanism").at("type"), "signalhandler");
+  EXPECT_EQ(exception.at("mechanism").at("handled"), false);
+  EXPECT_FALSE(exception.at("stacktrace").at("frames").empty());
+  const EnvelopeItem* attachment = envelopes[0].item("attachment");
+  ASSERT_NE(attachment, nullptr);
+  EXPECT_EQ(attachment->header.at("filename"), run.reports[0].filename().string());
+  EXPECT_EQ(attachment->payload, read_text(run.reports[0]));
+  EXPECT_NE(run.reports[0].filename().string().find(event.at("event_id").get<std::string>()), std::string::npos);
+}
+
+TEST_F(CrashCaptureTest, UnrecoverableErrorOnAThreadIsOneFatalEventAndStillRecorded) {
+  FakeCollector collector;
+  const CrashRun run = run_crash_program("terminate", root_ / "Crashes", collector.dsn());
+  ASSERT_TRUE(WIFSIGNALED(run.status));
+  EXPECT_EQ(WTERMSIG(run.status), SIGABRT);
+  EXPECT_EQ(run.reports.size(), 1u);
+  const auto envelopes = collector.received();
+  ASSERT_EQ(envelopes.size(), 1u);  // the companion does not send the same abort again
+  const auto event = envelopes[0].event();
+  EXPECT_EQ(event.at("level"), "fatal");
+  const auto exception = event.at("exception").at("values").at(0);
+  EXPECT_EQ(exception.at("type"), "std::terminate");
+  EXPECT_EQ(exception.at("value"), "summary worker lost its model");
+  const auto sessions = collector.sessions();
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_EQ(sessions[1].at("status"), "crashed");
+  EXPECT_EQ(sessions[1].at("errors"), 1);
+}
+
+TEST_F(CrashCaptureTest, NormalExitLeavesNoReportAndTheCompanionEnds) {
+  const CrashRun run = run_crash_program("exit", root_ / "Crashes", "");
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  EXPECT_TRUE(run.reports.empty());
+}
+
+// Runs the program as a companion with `input` on its standard input; returns its exit status.
+int run_companion(const std::string& channel, const std::string& input) {
+  int in[2];
+  EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  std::string program = VELTRA_CRASH_TEST_PROGRAM;
+  std::string argument = "--crash-reporter-server=" + channel;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t pid = -1;
+  EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(in[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(CrashCaptureTest, CompanionServesOnlyItsChannelAndEndsWithZeroWhenTheParentIsGone) {
+  EXPECT_EQ(run_companion("abc", ""), 0);
+  EXPECT_EQ(run_companion("abc", "veltra-crash-channel 1 abc\ndir " + (root_ / "c").string() + "\npid 1\nready\n"), 0);
+  EXPECT_FALSE(fs::exists(root_ / "c"));
+  EXPECT_EQ(run_companion("abc", "veltra-crash-channel 1 other\n"), 2);
+}
+
+}  // namespace
+}  // namespace veltra::base

@@ -1,0 +1,99 @@
+// Results of media indexing over a workspace: the counts of one indexing run with its failures and the
+// indexed files, and the stored index entry of one media file.
+//
+// Invariants: keys are camelCase; unknown keys are skipped; counts and ids are signed 32-bit.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "veltra/base/json/record.hpp"
+
+namespace veltra::core {
+
+// A file that failed to index, with the message.
+struct IndexingFailure {
+  std::string file_path;
+  std::string message;
+  bool operator==(const IndexingFailure&) const = default;
+};
+constexpr auto describe_type(std::type_identity<IndexingFailure>) {
+  using namespace veltra::base;
+  using R = IndexingFailure;
+  return base::record<R>("IndexingFailure")
+      .fields(base::required_field("filePath", &R::file_path),
+              base::required_field("message", &R::message));
+}
+
+// One indexed media file with its type, status and the path of its derived audio.
+struct IndexedMediaFile {
+  std::int32_t media_file_id = 0;
+  std::string relative_path;
+  std::string media_type;
+  std::string status;
+  std::optional<std::string> derived_audio_path;
+  bool operator==(const IndexedMediaFile&) const = default;
+};
+constexpr auto describe_type(std::type_identity<IndexedMediaFile>) {
+  using namespace veltra::base;
+  using R = IndexedMediaFile;
+  return base::record<R>("IndexedMediaFile")
+      .fields(base::required_field("mediaFileId", &R::media_file_id),
+              base::required_field("relativePath", &R::relative_path),
+              base::required_field("mediaType", &R::media_type),
+              base::required_field("status", &R::status),
+              base::optional_field("derivedAudioPath", &R::derived_audio_path));
+}
+
+// The counts of an indexing run over a workspace, with its failures and the indexed files.
+struct BatchIndexResult {
+  std::int32_t workspace_id = 0;
+  std::int32_t discovered_count = 0;
+  std::int32_t indexed_count = 0;
+  std::int32_t created_count = 0;
+  std::int32_t updated_count = 0;
+  std::int32_t failed_count = 0;
+  std::vector<IndexingFailure> failures;
+  std::vector<IndexedMediaFile> items;
+  bool operator==(const BatchIndexResult&) const = default;
+};
+constexpr auto describe_type(std::type_identity<BatchIndexResult>) {
+  using namespace veltra::base;
+  using R = BatchIndexResult;
+  return base::record<R>("BatchIndexResult")
+      .fields(base::required_field("workspaceId", &R::workspace_id),
+              base::required_field("discoveredCount", &R::discovered_count),
+              base::required_field("indexedCount", &R::indexed_count),
+              base::required_field("createdCount", &R::created_count),
+              base::required_field("updatedCount", &R::updated_count),
+              base::required_field("failedCount", &R::failed_count),
+              base::required_field("failures", &R::failures),
+              base::required_field("items", &R::items));
+}
+
+// The stored index entry of one media file, with its duration, derived audio and metadata.
+struct IndexedMediaAsset {
+  std::int32_t media_file_id = 0;
+  std::string relative_path;
+  std::string media_type;
+  std::optional<std::int32_t> duration_ms;
+  std::optional<std::string> derived_audio_path;
+  std::map<std::string, std::string> metadata;
+  bool operator==(const IndexedMediaAsset&) const = default;
+};
+constexpr auto describe_type(std::type_identity<IndexedMediaAsset>) {
+  using namespace veltra::base;
+  using R = IndexedMediaAsset;
+  return base::record<R>("IndexedMediaAsset")
+      .fields(base::required_field("mediaFileId", &R::media_file_id),
+              base::required_field("relativePath", &R::relative_path),
+              base::required_field("mediaType", &R::media_type),
+              base::optional_field("durationMs", &R::duration_ms),
+              base::optional_field("derivedAudioPath", &R::derived_audio_path),
+              base::required_field("metadata", &R::metadata));
+}
+
+}  // namespace veltra::core

@@ -1,0 +1,31 @@
+// A registered speaker profile as the speaker lists show it: its name, its sample file (when one is
+// kept) and the speaker model that made it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "veltra/base/json/record.hpp"
+
+namespace veltra::core {
+
+// A registered speaker profile.
+struct RegisteredSpeakerProfile {
+  std::string name;
+  std::optional<std::string> sample_path;
+  std::string speaker_model;
+  bool operator==(const RegisteredSpeakerProfile&) const = default;
+};
+constexpr auto describe_type(std::type_identity<RegisteredSpeakerProfile>) {
+  using namespace veltra::base;
+  using R = RegisteredSpeakerProfile;
+  return base::record<R>("RegisteredSpeakerProfile")
+      .fields(base::required_field("name", &R::name),
+              base::optional_field("samplePath", &R::sample_path),
+              base::required_field("speakerModel", &R::speaker_model));
+}
+
+}  // namespace veltra::core

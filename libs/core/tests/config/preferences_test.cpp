@@ -1,0 +1,145 @@
+// The preferences file against real files: defaults, exact on-disk form, theme check, damaged files
+// and concurrent saves.
+#include "veltra/core/config/preferences.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "veltra/test_support/temp_directory.hpp"
+#include "veltra/base/files/app_paths.hpp"
+#include "veltra/base/json/json_reader.hpp"
+
+namespace veltra::core {
+namespace {
+
+std::string read_all(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class PreferencesTest : public ::testing::Test {
+ protected:
+  std::filesystem::path file() const { return config.data_dir / "preferences.json"; }
+  void write_file(const std::string& text) {
+    std::filesystem::create_directories(config.data_dir);
+    std::ofstream(file(), std::ios::binary) << text;
+  }
+  base::TempDirectory dir;
+  base::AppPathsConfig config = base::AppPathsConfig::under(dir.path());
+  base::ScopedAppPaths paths{config};
+};
+
+TEST_F(PreferencesTest, MissingFileGivesDefaultsAndCreatesOnlyTheDirectory) {
+  auto loaded = load_preferences();
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(*loaded, AppPreferences{});
+  EXPECT_EQ(base::write_json(*loaded), R"({"theme":"light","quick_pane_shortcut":null,"language":null})");
+  EXPECT_TRUE(std::filesystem::is_directory(config.data_dir));
+  EXPECT_FALSE(std::filesystem::exists(file()));
+  EXPECT_FALSE(load_saved_quick_pane_shortcut().has_value());
+}
+
+TEST_F(PreferencesTest, SaveWritesExactFiveLinesAndRoundTrips) {
+  AppPreferences prefs{"system", std::nullopt, "zh"};
+  ASSERT_TRUE(save_preferences(prefs).has_value());
+  EXPECT_EQ(read_all(file()), "{\n  \"theme\": \"system\",\n  \"quick_pane_shortcut\": null,\n  \"language\": \"zh\"\n}");
+  for (const auto& entry : std::filesystem::directory_iterator(config.data_dir)) {
+    EXPECT_EQ(entry.path().filename(), "preferences.json");
+  }
+  EXPECT_EQ(load_preferences().value(), prefs);
+  AppPreferences with_shortcut{"dark", "CommandOrControl+Shift+.", std::nullopt};
+  ASSERT_TRUE(save_preferences(with_shortcut).has_value());
+  EXPECT_EQ(load_saved_quick_pane_shortcut(), "CommandOrControl+Shift+.");
+}
+
+TEST_F(PreferencesTest, FileContentCases) {
+  struct Case {
+    const char* text;
+    const char* error_prefix;  // nullptr: loads
+    AppPreferences expected;
+  };
+  const Case cases[] = {
+      {R"({"theme":"dark"})", nullptr, {"dark", std::nullopt, std::nullopt}},
+      {R"({"theme":"blue","language":null,"extra":1})", nullptr, {"blue", std::nullopt, std::nullopt}},
+      {R"({"theme":"dark","quickPaneShortcut":"x"})", nullptr, {"dark", std::nullopt, std::nullopt}},
+      {"{}", "Failed to parse preferences: missing field `theme`", {}},
+      {R"({"theme":null})", "Failed to parse preferences: ", {}},
+      {R"({"theme":"dark","theme":"light"})", "Failed to parse preferences: ", {}},
+      {R"({"theme":"dark"} x)", "Failed to parse preferences: ", {}},
+  };
+  for (const Case& c : cases) {
+    write_file(c.text);
+    auto loaded = load_preferences();
+    if (c.error_prefix == nullptr) {
+      ASSERT_TRUE(loaded.has_value()) << c.text << ": " << loaded.error().message;
+      EXPECT_EQ(*loaded, c.expected) << c.text;
+    } else {
+      ASSERT_FALSE(loaded.has_value()) << c.text;
+      EXPECT_TRUE(loaded.error().message.starts_with(c.error_prefix)) << loaded.error().message;
+      EXPECT_FALSE(load_saved_quick_pane_shortcut().has_value());
+    }
+  }
+}
+
+TEST_F(PreferencesTest, InvalidThemeLeavesFileAndHandAddedMembersGoOnSave) {
+  write_file(R"({"theme":"dark","extra":true})");
+  for (const char* theme : {"blue", "Dark", ""}) {
+    auto r = save_preferences({theme, std::nullopt, std::nullopt});
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message, "Invalid theme: must be 'light', 'dark', or 'system'");
+  }
+  EXPECT_EQ(read_all(file()), R"({"theme":"dark","extra":true})");
+  ASSERT_TRUE(save_preferences({"light", std::nullopt, std::nullopt}).has_value());
+  EXPECT_EQ(read_all(file()).find("extra"), std::string::npos);
+}
+
+TEST_F(PreferencesTest, UnreadableFileFailsWithReadText) {
+  std::filesystem::create_directories(file());  // a directory in place of the file
+  auto loaded = load_preferences();
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_TRUE(loaded.error().message.starts_with("Failed to read preferences file: ")) << loaded.error().message;
+}
+
+TEST_F(PreferencesTest, ConcurrentSavesFromTwoProcessesLeaveOneCompleteRecord) {
+  pid_t children[2];
+  for (int p = 0; p < 2; ++p) {
+    children[p] = ::fork();
+    ASSERT_GE(children[p], 0);
+    if (children[p] == 0) {
+      for (int i = 0; i < 50; ++i) {
+        if (!save_preferences({p == 0 ? "dark" : "light", std::to_string(i), std::nullopt})) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto loaded = load_preferences();
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().message;
+  EXPECT_EQ(loaded->quick_pane_shortcut, "49");
+}
+
+TEST(Greet, LimitsNameToHundredCharacters) {
+  EXPECT_TRUE(greet("").has_value());
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += "\xE4\xBD\xA0";  // 100 characters, 300 bytes
+  auto ok = greet(hundred);
+  ASSERT_TRUE(ok.has_value());
+  EXPECT_TRUE(ok->starts_with("Hello, " + hundred + "!"));
+  auto too_long = greet(hundred + "a");
+  ASSERT_FALSE(too_long.has_value());
+  EXPECT_EQ(too_long.error().message, "Name too long (max 100 characters)");
+}
+
+}  // namespace
+}  // namespace veltra::core

@@ -1,9 +1,0 @@
-// The Kuaishou favourite video record is declared in its header; this unit checks that the declaration
-// compiles into a descriptor on its own.
-#include "veltra/servers/raw_video_record.hpp"
-
-namespace veltra::servers {
-
-static_assert(core::DescribedRecord<RawVideo>);
-
-}  // namespace veltra::servers

@@ -1,0 +1,49 @@
+// Elements of the chat model's keyframe and key-sentence marking answer (and of the selection cached
+// from it): one key sentence of a chapter (`Highlight`) and one frame anchored to words of a sentence
+// (`Anchor`).
+//
+// Invariants: both refuse unknown keys (the model must answer exactly in the asked form). Times are
+// whole milliseconds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "veltra/base/json/record.hpp"
+
+namespace veltra::workflows {
+
+// A chapter's key sentence: start `s`, end `e`, text `t`.
+struct Highlight {
+  std::int32_t s = 0;
+  std::int32_t e = 0;
+  std::string t;
+  bool operator==(const Highlight&) const = default;
+};
+constexpr auto describe_type(std::type_identity<Highlight>) {
+  using namespace veltra::base;
+  return record<Highlight>("Highlight")
+      .fields(required_field("s", &Highlight::s), required_field("e", &Highlight::e), required_field("t", &Highlight::t))
+      .reject_unknown_keys();
+}
+
+// A key frame at the sentence starting at `s`, taken where the words `word` occur (the `occurrence`-th
+// time, from 0).
+struct Anchor {
+  std::int32_t s = 0;
+  std::string word;
+  std::size_t occurrence = 0;
+  std::string description;
+  bool operator==(const Anchor&) const = default;
+};
+constexpr auto describe_type(std::type_identity<Anchor>) {
+  using namespace veltra::base;
+  return record<Anchor>("Anchor")
+      .fields(required_field("s", &Anchor::s), required_field("word", &Anchor::word),
+              defaulted_field("occurrence", &Anchor::occurrence).usize(),
+              required_field("description", &Anchor::description))
+      .reject_unknown_keys();
+}
+
+}  // namespace veltra::workflows
