@@ -105,3 +105,5 @@ base::Result<std::string> greet(std::string_view name) {
 }
 
 }  // namespace veltra::core
+
+VELTRA_INSTANTIATE_RECORD(veltra::core::AppPreferences)

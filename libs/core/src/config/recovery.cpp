@@ -143,3 +143,9 @@ RecoveryResult<std::uint32_t> cleanup_old_recovery_files(std::chrono::system_clo
 }
 
 }  // namespace veltra::core
+
+VELTRA_INSTANTIATE_RECORD(veltra::core::recovery_error::ValidationError)
+VELTRA_INSTANTIATE_RECORD(veltra::core::recovery_error::DataTooLarge)
+VELTRA_INSTANTIATE_RECORD(veltra::core::recovery_error::IoError)
+VELTRA_INSTANTIATE_RECORD(veltra::core::recovery_error::ParseError)
+VELTRA_INSTANTIATE_UNION(veltra::core::RecoveryError)

@@ -137,3 +137,6 @@ base::Result<std::optional<std::filesystem::path>> export_youtube_cookie_file(st
 }
 
 }  // namespace veltra::core::youtube
+
+VELTRA_INSTANTIATE_RECORD(veltra::core::youtube::YoutubeAccount)
+VELTRA_INSTANTIATE_RECORD(veltra::core::youtube::Session)

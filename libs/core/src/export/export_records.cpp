@@ -58,3 +58,13 @@ std::optional<double> parse_export_segment_time(std::string_view text) {
 }
 
 }  // namespace veltra::core
+
+VELTRA_INSTANTIATE_ENUMERATION(veltra::core::ExportMode)
+VELTRA_INSTANTIATE_RECORD(veltra::core::ExportSegmentInput)
+VELTRA_INSTANTIATE_RECORD(veltra::core::ExportMediaRequest)
+VELTRA_INSTANTIATE_RECORD(veltra::core::ExportTimelineRequest)
+VELTRA_INSTANTIATE_RECORD(veltra::core::ExportShotInput)
+VELTRA_INSTANTIATE_RECORD(veltra::core::ExportShotsRequest)
+VELTRA_INSTANTIATE_RECORD(veltra::core::ExportMediaResult)
+VELTRA_INSTANTIATE_RECORD(veltra::core::ExportShotsResult)
+VELTRA_INSTANTIATE_RECORD(veltra::core::ExportTimelineResult)

@@ -14,3 +14,8 @@ bool segment_has_deleted_text(std::string_view text, std::span<const DeletedText
 }
 
 }  // namespace veltra::core
+
+VELTRA_INSTANTIATE_RECORD(veltra::core::HighlightScores)
+VELTRA_INSTANTIATE_RECORD(veltra::core::HighlightLabelScore)
+VELTRA_INSTANTIATE_RECORD(veltra::core::HighlightInputSegment)
+VELTRA_INSTANTIATE_RECORD(veltra::core::LlmHighlight)

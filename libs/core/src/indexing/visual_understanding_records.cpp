@@ -60,3 +60,6 @@ base::Result<FileVideoUnderstanding> parse_file_video_understanding(std::string_
 }
 
 }  // namespace veltra::core
+
+VELTRA_INSTANTIATE_RECORD(veltra::core::VideoUnderstanding)
+VELTRA_INSTANTIATE_RECORD(veltra::core::FileVideoUnderstanding)

@@ -11,3 +11,11 @@ std::optional<float> engine_word_confidence(float p) {
 }
 
 }  // namespace veltra::core
+
+VELTRA_INSTANTIATE_RECORD(veltra::core::Envelope)
+VELTRA_INSTANTIATE_RECORD(veltra::core::Word)
+VELTRA_INSTANTIATE_RECORD(veltra::core::Segment)
+VELTRA_INSTANTIATE_RECORD(veltra::core::CrispasrSessionResult)
+VELTRA_INSTANTIATE_RECORD(veltra::core::SpeakerMatch)
+VELTRA_INSTANTIATE_RECORD(veltra::core::Turn)
+VELTRA_INSTANTIATE_RECORD(veltra::core::FaceDetection)

@@ -13,3 +13,9 @@ std::string worker_request_failure_message(const base::JsonReadError& error) {
 }
 
 }  // namespace veltra::core
+
+VELTRA_INSTANTIATE_RECORD(veltra::core::CrispAsrWorkerRequest)
+VELTRA_INSTANTIATE_RECORD(veltra::core::CrispAsrWorkerProgress)
+VELTRA_INSTANTIATE_RECORD(veltra::core::CrispAsrWorkerLog)
+VELTRA_INSTANTIATE_RECORD(veltra::core::CrispAsrWorkerResult)
+VELTRA_INSTANTIATE_UNION(veltra::core::CrispAsrWorkerEvent)

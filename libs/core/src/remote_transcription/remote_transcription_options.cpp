@@ -14,3 +14,5 @@ base::Result<RemoteTranscriptionOptions> parse_remote_transcription_options(cons
 }
 
 }  // namespace veltra::core
+
+VELTRA_INSTANTIATE_RECORD(veltra::core::RemoteTranscriptionOptions)

@@ -10,3 +10,5 @@ base::Result<std::uint32_t> effective_search_limit(const WorkspaceSubtitleSearch
 }
 
 }  // namespace veltra::core
+
+VELTRA_INSTANTIATE_RECORD(veltra::core::WorkspaceSubtitleSearchRequest)

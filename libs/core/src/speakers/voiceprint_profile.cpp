@@ -12,3 +12,5 @@ bool voiceprint_usable(const GenericSpeakerVoiceprintProfile& profile, std::size
 }
 
 }  // namespace veltra::core
+
+VELTRA_INSTANTIATE_RECORD(veltra::core::GenericSpeakerVoiceprintProfile)

@@ -139,3 +139,5 @@ std::optional<std::string> engine_path_override() {
 }
 
 }  // namespace veltra::env
+
+VELTRA_INSTANTIATE_RECORD(veltra::env::AppEnvSnapshot)

@@ -67,3 +67,5 @@ std::vector<UsableVoiceProfile> select_usable_voice_profiles(const std::filesyst
 }
 
 }  // namespace veltra::models
+
+VELTRA_INSTANTIATE_RECORD(veltra::models::WorkspaceSpeakerVoiceProfileMetadata)

@@ -14,3 +14,10 @@ std::vector<SegmentWordJson> read_segment_words(const std::optional<std::string_
 std::string write_segment_words(const std::vector<SegmentWordJson>& words) { return base::write_json(words); }
 
 }  // namespace veltra::models
+
+VELTRA_INSTANTIATE_RECORD(veltra::models::TranscriptTextRangeRecord)
+VELTRA_INSTANTIATE_RECORD(veltra::models::StoredTranscriptSegment)
+VELTRA_INSTANTIATE_RECORD(veltra::models::StoredTranscriptRecord)
+VELTRA_INSTANTIATE_RECORD(veltra::models::SegmentWordJson)
+VELTRA_INSTANTIATE_RECORD(veltra::models::Snapshot)
+VELTRA_INSTANTIATE_RECORD(veltra::models::SubtitleSearchAudioEvent)

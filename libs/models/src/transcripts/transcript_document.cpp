@@ -41,3 +41,12 @@ std::string transcript_read_failure_message(const base::JsonReadError& error) {
 }
 
 }  // namespace veltra::models
+
+VELTRA_INSTANTIATE_RECORD(veltra::models::WordTimestamp)
+VELTRA_INSTANTIATE_RECORD(veltra::models::VadSegment)
+VELTRA_INSTANTIATE_RECORD(veltra::models::Sample)
+VELTRA_INSTANTIATE_RECORD(veltra::models::ColorModifier)
+VELTRA_INSTANTIATE_RECORD(veltra::models::Segment)
+VELTRA_INSTANTIATE_RECORD(veltra::models::Speaker)
+VELTRA_INSTANTIATE_RECORD(veltra::models::LanguageSpan)
+VELTRA_INSTANTIATE_RECORD(veltra::models::Transcript)

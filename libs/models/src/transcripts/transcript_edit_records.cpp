@@ -9,3 +9,7 @@ static_assert(base::DescribedRecord<TranscriptTextRangeInput>);
 static_assert(base::DescribedRecord<TranscriptTimelineRegionTime>);
 
 }  // namespace veltra::models
+
+VELTRA_INSTANTIATE_RECORD(veltra::models::ManualTranscriptEdit)
+VELTRA_INSTANTIATE_RECORD(veltra::models::TranscriptTextRangeInput)
+VELTRA_INSTANTIATE_RECORD(veltra::models::TranscriptTimelineRegionTime)

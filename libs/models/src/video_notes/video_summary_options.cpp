@@ -12,3 +12,6 @@ VideoSummaryOptions default_summary_task_options() {
 }
 
 }  // namespace veltra::models
+
+VELTRA_INSTANTIATE_RECORD(veltra::models::VideoSummarySectionOption)
+VELTRA_INSTANTIATE_RECORD(veltra::models::VideoSummaryOptions)

@@ -14,3 +14,11 @@ base::JsonResult<std::vector<SummaryCorrection>> read_note_corrections(
 }
 
 }  // namespace veltra::models
+
+VELTRA_INSTANTIATE_RECORD(veltra::models::SummaryPoint)
+VELTRA_INSTANTIATE_RECORD(veltra::models::SummaryChapter)
+VELTRA_INSTANTIATE_RECORD(veltra::models::SummaryConclusion)
+VELTRA_INSTANTIATE_RECORD(veltra::models::SummaryTerm)
+VELTRA_INSTANTIATE_RECORD(veltra::models::SummarySelectedFrame)
+VELTRA_INSTANTIATE_RECORD(veltra::models::SummaryCorrection)
+VELTRA_INSTANTIATE_RECORD(veltra::models::VideoSummary)

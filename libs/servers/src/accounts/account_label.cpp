@@ -23,3 +23,5 @@ std::optional<AccountLabel> read_account_label(const std::filesystem::path& sess
 }
 
 }  // namespace veltra::servers
+
+VELTRA_INSTANTIATE_RECORD(veltra::servers::AccountLabel)

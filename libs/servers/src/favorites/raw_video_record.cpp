@@ -7,3 +7,5 @@ namespace veltra::servers {
 static_assert(base::DescribedRecord<RawVideo>);
 
 }  // namespace veltra::servers
+
+VELTRA_INSTANTIATE_RECORD(veltra::servers::RawVideo)

@@ -31,3 +31,5 @@ base::Result<std::string> signed_model_url_from_reply(std::string_view body) {
 }
 
 }  // namespace veltra::servers
+
+VELTRA_INSTANTIATE_RECORD(veltra::servers::CdnUrlApiResponse)

@@ -17,3 +17,6 @@ base::Result<PodcastStore> read_podcast_store(const std::filesystem::path& path)
 }
 
 }  // namespace veltra::servers
+
+VELTRA_INSTANTIATE_RECORD(veltra::servers::PodcastSession)
+VELTRA_INSTANTIATE_RECORD(veltra::servers::PodcastStore)

@@ -24,3 +24,9 @@ base::JsonResult<ManuscriptChanges> read_manuscript_changes(std::string_view rep
 }
 
 }  // namespace veltra::workflows
+
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::CorrectionParameters)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::ManuscriptChanges)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::DazozoLanguageHotwords)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::Source)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::Phrase)

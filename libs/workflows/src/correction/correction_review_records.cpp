@@ -16,3 +16,7 @@ base::Result<PendingCorrection> read_pending_correction(std::string_view payload
 }
 
 }  // namespace veltra::workflows
+
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::CorrectionReviewRow)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::CorrectionReview)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::PendingCorrection)

@@ -27,3 +27,5 @@ std::vector<ManuscriptChange> read_manuscript_change_entries(std::span<const bas
 }
 
 }  // namespace veltra::workflows
+
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::ManuscriptChange)

@@ -14,3 +14,8 @@ std::uint32_t effective_chunk_overlap(const IdentifyDuplicateSegmentsRequest& re
 }
 
 }  // namespace veltra::workflows
+
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::AiDuplicateSegmentInput)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::IdentifyDuplicateSegmentsRequest)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::AiDuplicateTextRange)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::IdentifyDuplicateSegmentsResult)

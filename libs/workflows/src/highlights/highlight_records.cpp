@@ -10,3 +10,10 @@ base::JsonResult<LlmHighlightResponse> read_llm_highlight_response(std::string_v
 }
 
 }  // namespace veltra::workflows
+
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::identify_keyframes::Chapter)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::identify_keyframes::Parameters)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::Response)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::Selection)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::LlmHighlight)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::LlmHighlightResponse)

@@ -37,3 +37,9 @@ SpeakerRecognitionSettings speaker_recognition_settings_or_default(const std::op
 }
 
 }  // namespace veltra::workflows
+
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::LocalTranscriptionSettings)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::SpeakerRecognitionSettings)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::ActionModelSelection)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::StoredActionModelSettings)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::StoredModelSupplierConfig)

@@ -45,3 +45,6 @@ base::Result<void> check_submission(const Submission& submission) {
 }
 
 }  // namespace veltra::workflows
+
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::Submission)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::DesktopSubmissionOptions)

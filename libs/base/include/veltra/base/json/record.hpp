@@ -1078,6 +1078,24 @@ const UnionDescriptor& union_descriptor() {
   return json_detail::union_descriptor_value<U>;
 }
 
+// Each declared type's descriptor is compiled once. The header that declares a type names it after
+// its namespace with VELTRA_EXTERN_RECORD / VELTRA_EXTERN_ENUMERATION / VELTRA_EXTERN_UNION, and one
+// source file of its module builds it with the matching VELTRA_INSTANTIATE_... line; every other
+// translation unit then refers to the descriptor without building its field table (and the codecs of
+// every type reachable from it). A type named in neither is built where it is used, as before.
+#define VELTRA_EXTERN_RECORD(T) \
+  extern template const ::veltra::base::RecordDescriptor& ::veltra::base::record_descriptor<T>();
+#define VELTRA_INSTANTIATE_RECORD(T) \
+  template const ::veltra::base::RecordDescriptor& ::veltra::base::record_descriptor<T>();
+#define VELTRA_EXTERN_ENUMERATION(T) \
+  extern template const ::veltra::base::EnumDescriptor& ::veltra::base::enum_descriptor<T>();
+#define VELTRA_INSTANTIATE_ENUMERATION(T) \
+  template const ::veltra::base::EnumDescriptor& ::veltra::base::enum_descriptor<T>();
+#define VELTRA_EXTERN_UNION(T) \
+  extern template const ::veltra::base::UnionDescriptor& ::veltra::base::union_descriptor<T>();
+#define VELTRA_INSTANTIATE_UNION(T) \
+  template const ::veltra::base::UnionDescriptor& ::veltra::base::union_descriptor<T>();
+
 template <DescribedUnion U>
 struct JsonCodec<U> {
   using Variant = json_detail::union_variant_t<U>;

@@ -66,3 +66,8 @@ constexpr auto describe_type(std::type_identity<BilibiliSessionCookie>) {
 }
 
 }  // namespace veltra::core
+
+// Built once, in src/acquisition/platform_session_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::Platform)
+VELTRA_EXTERN_RECORD(veltra::core::SessionCookie)
+VELTRA_EXTERN_RECORD(veltra::core::BilibiliSessionCookie)

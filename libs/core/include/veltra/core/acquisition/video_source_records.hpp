@@ -23,11 +23,14 @@ struct VideoSource {
 constexpr auto describe_type(std::type_identity<VideoSource>) {
   using namespace veltra::base;
   using R = VideoSource;
-  return base::record<R>("VideoSource")
-      .fields(base::required_field("platform", &R::platform),
-              base::required_field("url", &R::url),
-              base::optional_field("identity", &R::identity),
-              base::required_field("sharedCacheSupported", &R::shared_cache_supported));
+  return record<R>("VideoSource")
+      .fields(required_field("platform", &R::platform),
+              required_field("url", &R::url),
+              optional_field("identity", &R::identity),
+              required_field("sharedCacheSupported", &R::shared_cache_supported));
 }
 
 }  // namespace veltra::core
+
+// Built once, in src/acquisition/video_source_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::VideoSource)

@@ -200,3 +200,17 @@ constexpr auto describe_type(std::type_identity<FrontendAnalyticsEvent>) {
 }
 
 }  // namespace veltra::core
+
+// Built once, in src/analytics/analytics_properties.cpp.
+VELTRA_EXTERN_ENUMERATION(veltra::core::AnalyticsSource)
+VELTRA_EXTERN_ENUMERATION(veltra::core::AnalyticsMode)
+VELTRA_EXTERN_ENUMERATION(veltra::core::DurationBucket)
+VELTRA_EXTERN_ENUMERATION(veltra::core::AnalyticsPage)
+VELTRA_EXTERN_ENUMERATION(veltra::core::ExportKind)
+VELTRA_EXTERN_ENUMERATION(veltra::core::UpdateStage)
+VELTRA_EXTERN_ENUMERATION(veltra::core::UpdateOutcome)
+VELTRA_EXTERN_RECORD(veltra::core::AnalyticsRequestProperties)
+VELTRA_EXTERN_RECORD(veltra::core::PageProperties)
+VELTRA_EXTERN_RECORD(veltra::core::ExportProperties)
+VELTRA_EXTERN_RECORD(veltra::core::UpdateProperties)
+VELTRA_EXTERN_UNION(veltra::core::FrontendAnalyticsEvent)

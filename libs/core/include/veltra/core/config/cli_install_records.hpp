@@ -25,11 +25,11 @@ struct CliInstallationStatus {
 constexpr auto describe_type(std::type_identity<CliInstallationStatus>) {
   using namespace veltra::base;
   using R = CliInstallationStatus;
-  return base::record<R>("CliInstallationStatus")
-      .fields(base::required_field("supported", &R::supported),
-              base::required_field("installed", &R::installed),
-              base::required_field("installPath", &R::install_path),
-              base::required_field("pathConfigured", &R::path_configured));
+  return record<R>("CliInstallationStatus")
+      .fields(required_field("supported", &R::supported),
+              required_field("installed", &R::installed),
+              required_field("installPath", &R::install_path),
+              required_field("pathConfigured", &R::path_configured));
 }
 
 // The agent-skill archive that the application carries.
@@ -41,9 +41,9 @@ struct BundledSkillPackage {
 constexpr auto describe_type(std::type_identity<BundledSkillPackage>) {
   using namespace veltra::base;
   using R = BundledSkillPackage;
-  return base::record<R>("BundledSkillPackage")
-      .fields(base::required_field("fileName", &R::file_name),
-              base::required_field("bytes", &R::bytes));
+  return record<R>("BundledSkillPackage")
+      .fields(required_field("fileName", &R::file_name),
+              required_field("bytes", &R::bytes));
 }
 
 // The browser-extension package that the application carries.
@@ -55,9 +55,14 @@ struct BundledBrowserExtensionPackage {
 constexpr auto describe_type(std::type_identity<BundledBrowserExtensionPackage>) {
   using namespace veltra::base;
   using R = BundledBrowserExtensionPackage;
-  return base::record<R>("BundledBrowserExtensionPackage")
-      .fields(base::required_field("fileName", &R::file_name),
-              base::required_field("bytes", &R::bytes));
+  return record<R>("BundledBrowserExtensionPackage")
+      .fields(required_field("fileName", &R::file_name),
+              required_field("bytes", &R::bytes));
 }
 
 }  // namespace veltra::core
+
+// Built once, in src/config/cli_install_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::CliInstallationStatus)
+VELTRA_EXTERN_RECORD(veltra::core::BundledSkillPackage)
+VELTRA_EXTERN_RECORD(veltra::core::BundledBrowserExtensionPackage)

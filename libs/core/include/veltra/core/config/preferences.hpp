@@ -65,3 +65,6 @@ std::optional<std::string> load_saved_quick_pane_shortcut();
 base::Result<std::string> greet(std::string_view name);
 
 }  // namespace veltra::core
+
+// Built once, in src/config/preferences.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::AppPreferences)

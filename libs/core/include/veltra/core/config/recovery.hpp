@@ -97,3 +97,10 @@ RecoveryResult<std::uint32_t> cleanup_old_recovery_files(
     std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 }  // namespace veltra::core
+
+// Built once, in src/config/recovery.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::recovery_error::ValidationError)
+VELTRA_EXTERN_RECORD(veltra::core::recovery_error::DataTooLarge)
+VELTRA_EXTERN_RECORD(veltra::core::recovery_error::IoError)
+VELTRA_EXTERN_RECORD(veltra::core::recovery_error::ParseError)
+VELTRA_EXTERN_UNION(veltra::core::RecoveryError)

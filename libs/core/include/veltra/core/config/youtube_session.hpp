@@ -82,3 +82,7 @@ base::Result<std::optional<std::filesystem::path>> export_youtube_cookie_file(st
                                                                         const std::filesystem::path& directory);
 
 }  // namespace veltra::core::youtube
+
+// Built once, in src/config/youtube_session.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::youtube::YoutubeAccount)
+VELTRA_EXTERN_RECORD(veltra::core::youtube::Session)

@@ -24,3 +24,6 @@ constexpr auto describe_type(std::type_identity<ExportVideoFrameRequest>) {
 }
 
 }  // namespace veltra::core
+
+// Built once, in src/export/export_frame_request.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::ExportVideoFrameRequest)

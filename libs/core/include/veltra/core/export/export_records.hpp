@@ -120,9 +120,9 @@ struct ExportMediaResult {
 constexpr auto describe_type(std::type_identity<ExportMediaResult>) {
   using namespace veltra::base;
   using R = ExportMediaResult;
-  return base::record<R>("ExportMediaResult")
-      .fields(base::required_field("outputFilePath", &R::output_file_path),
-              base::required_field("format", &R::format));
+  return record<R>("ExportMediaResult")
+      .fields(required_field("outputFilePath", &R::output_file_path),
+              required_field("format", &R::format));
 }
 
 // The output files that a shot export wrote.
@@ -133,8 +133,8 @@ struct ExportShotsResult {
 constexpr auto describe_type(std::type_identity<ExportShotsResult>) {
   using namespace veltra::base;
   using R = ExportShotsResult;
-  return base::record<R>("ExportShotsResult")
-      .fields(base::required_field("outputFilePaths", &R::output_file_paths));
+  return record<R>("ExportShotsResult")
+      .fields(required_field("outputFilePaths", &R::output_file_paths));
 }
 
 // The file that a timeline export wrote and its format.
@@ -146,9 +146,20 @@ struct ExportTimelineResult {
 constexpr auto describe_type(std::type_identity<ExportTimelineResult>) {
   using namespace veltra::base;
   using R = ExportTimelineResult;
-  return base::record<R>("ExportTimelineResult")
-      .fields(base::required_field("outputFilePath", &R::output_file_path),
-              base::required_field("format", &R::format));
+  return record<R>("ExportTimelineResult")
+      .fields(required_field("outputFilePath", &R::output_file_path),
+              required_field("format", &R::format));
 }
 
 }  // namespace veltra::core
+
+// Built once, in src/export/export_records.cpp.
+VELTRA_EXTERN_ENUMERATION(veltra::core::ExportMode)
+VELTRA_EXTERN_RECORD(veltra::core::ExportSegmentInput)
+VELTRA_EXTERN_RECORD(veltra::core::ExportMediaRequest)
+VELTRA_EXTERN_RECORD(veltra::core::ExportTimelineRequest)
+VELTRA_EXTERN_RECORD(veltra::core::ExportShotInput)
+VELTRA_EXTERN_RECORD(veltra::core::ExportShotsRequest)
+VELTRA_EXTERN_RECORD(veltra::core::ExportMediaResult)
+VELTRA_EXTERN_RECORD(veltra::core::ExportShotsResult)
+VELTRA_EXTERN_RECORD(veltra::core::ExportTimelineResult)

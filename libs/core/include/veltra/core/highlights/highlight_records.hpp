@@ -98,3 +98,9 @@ struct DeletedTextRange {
 bool segment_has_deleted_text(std::string_view text, std::span<const DeletedTextRange> deleted_ranges);
 
 }  // namespace veltra::core
+
+// Built once, in src/highlights/highlight_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::HighlightScores)
+VELTRA_EXTERN_RECORD(veltra::core::HighlightLabelScore)
+VELTRA_EXTERN_RECORD(veltra::core::HighlightInputSegment)
+VELTRA_EXTERN_RECORD(veltra::core::LlmHighlight)

@@ -23,9 +23,9 @@ struct IndexingFailure {
 constexpr auto describe_type(std::type_identity<IndexingFailure>) {
   using namespace veltra::base;
   using R = IndexingFailure;
-  return base::record<R>("IndexingFailure")
-      .fields(base::required_field("filePath", &R::file_path),
-              base::required_field("message", &R::message));
+  return record<R>("IndexingFailure")
+      .fields(required_field("filePath", &R::file_path),
+              required_field("message", &R::message));
 }
 
 // One indexed media file with its type, status and the path of its derived audio.
@@ -40,12 +40,12 @@ struct IndexedMediaFile {
 constexpr auto describe_type(std::type_identity<IndexedMediaFile>) {
   using namespace veltra::base;
   using R = IndexedMediaFile;
-  return base::record<R>("IndexedMediaFile")
-      .fields(base::required_field("mediaFileId", &R::media_file_id),
-              base::required_field("relativePath", &R::relative_path),
-              base::required_field("mediaType", &R::media_type),
-              base::required_field("status", &R::status),
-              base::optional_field("derivedAudioPath", &R::derived_audio_path));
+  return record<R>("IndexedMediaFile")
+      .fields(required_field("mediaFileId", &R::media_file_id),
+              required_field("relativePath", &R::relative_path),
+              required_field("mediaType", &R::media_type),
+              required_field("status", &R::status),
+              optional_field("derivedAudioPath", &R::derived_audio_path));
 }
 
 // The counts of an indexing run over a workspace, with its failures and the indexed files.
@@ -63,15 +63,15 @@ struct BatchIndexResult {
 constexpr auto describe_type(std::type_identity<BatchIndexResult>) {
   using namespace veltra::base;
   using R = BatchIndexResult;
-  return base::record<R>("BatchIndexResult")
-      .fields(base::required_field("workspaceId", &R::workspace_id),
-              base::required_field("discoveredCount", &R::discovered_count),
-              base::required_field("indexedCount", &R::indexed_count),
-              base::required_field("createdCount", &R::created_count),
-              base::required_field("updatedCount", &R::updated_count),
-              base::required_field("failedCount", &R::failed_count),
-              base::required_field("failures", &R::failures),
-              base::required_field("items", &R::items));
+  return record<R>("BatchIndexResult")
+      .fields(required_field("workspaceId", &R::workspace_id),
+              required_field("discoveredCount", &R::discovered_count),
+              required_field("indexedCount", &R::indexed_count),
+              required_field("createdCount", &R::created_count),
+              required_field("updatedCount", &R::updated_count),
+              required_field("failedCount", &R::failed_count),
+              required_field("failures", &R::failures),
+              required_field("items", &R::items));
 }
 
 // The stored index entry of one media file, with its duration, derived audio and metadata.
@@ -87,13 +87,19 @@ struct IndexedMediaAsset {
 constexpr auto describe_type(std::type_identity<IndexedMediaAsset>) {
   using namespace veltra::base;
   using R = IndexedMediaAsset;
-  return base::record<R>("IndexedMediaAsset")
-      .fields(base::required_field("mediaFileId", &R::media_file_id),
-              base::required_field("relativePath", &R::relative_path),
-              base::required_field("mediaType", &R::media_type),
-              base::optional_field("durationMs", &R::duration_ms),
-              base::optional_field("derivedAudioPath", &R::derived_audio_path),
-              base::required_field("metadata", &R::metadata));
+  return record<R>("IndexedMediaAsset")
+      .fields(required_field("mediaFileId", &R::media_file_id),
+              required_field("relativePath", &R::relative_path),
+              required_field("mediaType", &R::media_type),
+              optional_field("durationMs", &R::duration_ms),
+              optional_field("derivedAudioPath", &R::derived_audio_path),
+              required_field("metadata", &R::metadata));
 }
 
 }  // namespace veltra::core
+
+// Built once, in src/indexing/index_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::IndexingFailure)
+VELTRA_EXTERN_RECORD(veltra::core::IndexedMediaFile)
+VELTRA_EXTERN_RECORD(veltra::core::BatchIndexResult)
+VELTRA_EXTERN_RECORD(veltra::core::IndexedMediaAsset)

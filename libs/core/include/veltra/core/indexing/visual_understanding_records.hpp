@@ -59,3 +59,7 @@ std::string cut_file_video_understanding_json(std::string_view reply);
 base::Result<FileVideoUnderstanding> parse_file_video_understanding(std::string_view reply);
 
 }  // namespace veltra::core
+
+// Built once, in src/indexing/visual_understanding_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::VideoUnderstanding)
+VELTRA_EXTERN_RECORD(veltra::core::FileVideoUnderstanding)

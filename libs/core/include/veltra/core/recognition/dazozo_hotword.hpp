@@ -19,3 +19,6 @@ constexpr auto describe_type(std::type_identity<DazozoHotword>) {
 }
 
 }  // namespace veltra::core
+
+// Built once, in src/recognition/dazozo_hotword.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::DazozoHotword)

@@ -139,3 +139,12 @@ constexpr double engine_time_seconds(std::int64_t hundredths) { return static_ca
 std::optional<float> engine_word_confidence(float p);
 
 }  // namespace veltra::core
+
+// Built once, in src/recognition/engine_reply_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::Envelope)
+VELTRA_EXTERN_RECORD(veltra::core::Word)
+VELTRA_EXTERN_RECORD(veltra::core::Segment)
+VELTRA_EXTERN_RECORD(veltra::core::CrispasrSessionResult)
+VELTRA_EXTERN_RECORD(veltra::core::SpeakerMatch)
+VELTRA_EXTERN_RECORD(veltra::core::Turn)
+VELTRA_EXTERN_RECORD(veltra::core::FaceDetection)

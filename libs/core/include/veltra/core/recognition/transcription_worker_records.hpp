@@ -106,3 +106,10 @@ constexpr auto describe_type(std::type_identity<CrispAsrWorkerEvent>) {
 }
 
 }  // namespace veltra::core
+
+// Built once, in src/recognition/transcription_worker_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::CrispAsrWorkerRequest)
+VELTRA_EXTERN_RECORD(veltra::core::CrispAsrWorkerProgress)
+VELTRA_EXTERN_RECORD(veltra::core::CrispAsrWorkerLog)
+VELTRA_EXTERN_RECORD(veltra::core::CrispAsrWorkerResult)
+VELTRA_EXTERN_UNION(veltra::core::CrispAsrWorkerEvent)

@@ -45,3 +45,6 @@ inline RemoteTranscriptionOptions default_remote_transcription_options() { retur
 base::Result<RemoteTranscriptionOptions> parse_remote_transcription_options(const nlohmann::json* value);
 
 }  // namespace veltra::core
+
+// Built once, in src/remote_transcription/remote_transcription_options.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::RemoteTranscriptionOptions)

@@ -39,3 +39,6 @@ constexpr auto describe_type(std::type_identity<WorkspaceSubtitleSearchRequest>)
 base::Result<std::uint32_t> effective_search_limit(const WorkspaceSubtitleSearchRequest& request);
 
 }  // namespace veltra::core
+
+// Built once, in src/search/search_request_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::WorkspaceSubtitleSearchRequest)

@@ -23,9 +23,9 @@ struct SubtitleTextEmbedding {
 constexpr auto describe_type(std::type_identity<SubtitleTextEmbedding>) {
   using namespace veltra::base;
   using R = SubtitleTextEmbedding;
-  return base::record<R>("SubtitleTextEmbedding")
-      .fields(base::required_field("text", &R::text),
-              base::required_field("embedding", &R::embedding));
+  return record<R>("SubtitleTextEmbedding")
+      .fields(required_field("text", &R::text),
+              required_field("embedding", &R::embedding));
 }
 
 // The embedding vectors of a list of subtitle texts.
@@ -39,11 +39,15 @@ struct SubtitleVectorizationResult {
 constexpr auto describe_type(std::type_identity<SubtitleVectorizationResult>) {
   using namespace veltra::base;
   using R = SubtitleVectorizationResult;
-  return base::record<R>("SubtitleVectorizationResult")
-      .fields(base::required_field("modelPath", &R::model_path),
-              base::required_field("dimension", &R::dimension),
-              base::required_field("elapsedMs", &R::elapsed_ms),
-              base::required_field("embeddings", &R::embeddings));
+  return record<R>("SubtitleVectorizationResult")
+      .fields(required_field("modelPath", &R::model_path),
+              required_field("dimension", &R::dimension),
+              required_field("elapsedMs", &R::elapsed_ms),
+              required_field("embeddings", &R::embeddings));
 }
 
 }  // namespace veltra::core
+
+// Built once, in src/search/subtitle_vector_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::SubtitleTextEmbedding)
+VELTRA_EXTERN_RECORD(veltra::core::SubtitleVectorizationResult)

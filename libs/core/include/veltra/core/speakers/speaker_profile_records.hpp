@@ -22,10 +22,13 @@ struct RegisteredSpeakerProfile {
 constexpr auto describe_type(std::type_identity<RegisteredSpeakerProfile>) {
   using namespace veltra::base;
   using R = RegisteredSpeakerProfile;
-  return base::record<R>("RegisteredSpeakerProfile")
-      .fields(base::required_field("name", &R::name),
-              base::optional_field("samplePath", &R::sample_path),
-              base::required_field("speakerModel", &R::speaker_model));
+  return record<R>("RegisteredSpeakerProfile")
+      .fields(required_field("name", &R::name),
+              optional_field("samplePath", &R::sample_path),
+              required_field("speakerModel", &R::speaker_model));
 }
 
 }  // namespace veltra::core
+
+// Built once, in src/speakers/speaker_profile_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::RegisteredSpeakerProfile)

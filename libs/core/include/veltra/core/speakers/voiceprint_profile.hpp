@@ -30,3 +30,6 @@ constexpr auto describe_type(std::type_identity<GenericSpeakerVoiceprintProfile>
 bool voiceprint_usable(const GenericSpeakerVoiceprintProfile& profile, std::size_t expected_length = 256);
 
 }  // namespace veltra::core
+
+// Built once, in src/speakers/voiceprint_profile.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::GenericSpeakerVoiceprintProfile)

@@ -292,3 +292,21 @@ constexpr auto describe_type(std::type_identity<TranscriptSelectionExportTaskPar
 }
 
 }  // namespace veltra::core
+
+// Built once, in src/task_parameters/task_parameter_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::MediaProcessingRequest)
+VELTRA_EXTERN_RECORD(veltra::core::LocalTranscriptionTaskParameters)
+VELTRA_EXTERN_RECORD(veltra::core::RemoteTranscriptionTaskParameters)
+VELTRA_EXTERN_RECORD(veltra::core::LocalSubtitleTaskParameters)
+VELTRA_EXTERN_RECORD(veltra::core::SubtitleTranslationTaskParameters)
+VELTRA_EXTERN_RECORD(veltra::core::WorkspaceIndexTaskParameters)
+VELTRA_EXTERN_RECORD(veltra::core::SpeakerRecognitionTaskParameters)
+VELTRA_EXTERN_RECORD(veltra::core::FaceRecognitionTaskParameters)
+VELTRA_EXTERN_ENUMERATION(veltra::core::ShotVisualAnalysisMode)
+VELTRA_EXTERN_RECORD(veltra::core::ShotVisualUnderstandingTaskParameters)
+VELTRA_EXTERN_RECORD(veltra::core::VideoSummaryTaskParameters)
+VELTRA_EXTERN_RECORD(veltra::core::AiDuplicateDetectionTaskParameters)
+VELTRA_EXTERN_RECORD(veltra::core::AiHighlightDetectionTaskParameters)
+VELTRA_EXTERN_RECORD(veltra::core::VideoDownloadTaskParameters)
+VELTRA_EXTERN_RECORD(veltra::core::MultipleClipExportTaskParameters)
+VELTRA_EXTERN_RECORD(veltra::core::TranscriptSelectionExportTaskParameters)

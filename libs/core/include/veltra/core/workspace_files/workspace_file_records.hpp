@@ -32,16 +32,16 @@ struct WorkspaceTreeNode {
 constexpr auto describe_type(std::type_identity<WorkspaceTreeNode>) {
   using namespace veltra::base;
   using R = WorkspaceTreeNode;
-  return base::record<R>("WorkspaceTreeNode")
-      .fields(base::required_field("id", &R::id),
-              base::required_field("name", &R::name),
-              base::required_field("relativePath", &R::relative_path),
-              base::required_field("absolutePath", &R::absolute_path),
-              base::required_field("isDirectory", &R::is_directory),
-              base::optional_field("size", &R::size),
-              base::defaulted_field("createdAt", &R::created_at),
-              base::optional_field("modifiedAt", &R::modified_at),
-              base::required_field("children", &R::children));
+  return record<R>("WorkspaceTreeNode")
+      .fields(required_field("id", &R::id),
+              required_field("name", &R::name),
+              required_field("relativePath", &R::relative_path),
+              required_field("absolutePath", &R::absolute_path),
+              required_field("isDirectory", &R::is_directory),
+              optional_field("size", &R::size),
+              defaulted_field("createdAt", &R::created_at),
+              optional_field("modifiedAt", &R::modified_at),
+              required_field("children", &R::children));
 }
 
 // The workspace's file tree at one moment: the root, when it was made and the top-level nodes.
@@ -55,11 +55,11 @@ struct WorkspaceTreeSnapshot {
 constexpr auto describe_type(std::type_identity<WorkspaceTreeSnapshot>) {
   using namespace veltra::base;
   using R = WorkspaceTreeSnapshot;
-  return base::record<R>("WorkspaceTreeSnapshot")
-      .fields(base::required_field("rootName", &R::root_name),
-              base::required_field("rootPath", &R::root_path),
-              base::required_field("generatedAt", &R::generated_at),
-              base::required_field("nodes", &R::nodes));
+  return record<R>("WorkspaceTreeSnapshot")
+      .fields(required_field("rootName", &R::root_name),
+              required_field("rootPath", &R::root_path),
+              required_field("generatedAt", &R::generated_at),
+              required_field("nodes", &R::nodes));
 }
 
 // The file tree searched for a text: the matches and the nodes to expand.
@@ -74,12 +74,12 @@ struct WorkspaceTreeSearchResult {
 constexpr auto describe_type(std::type_identity<WorkspaceTreeSearchResult>) {
   using namespace veltra::base;
   using R = WorkspaceTreeSearchResult;
-  return base::record<R>("WorkspaceTreeSearchResult")
-      .fields(base::required_field("query", &R::query),
-              base::required_field("snapshot", &R::snapshot),
-              base::required_field("matchCount", &R::match_count),
-              base::required_field("matchedIds", &R::matched_ids),
-              base::required_field("expandedIds", &R::expanded_ids));
+  return record<R>("WorkspaceTreeSearchResult")
+      .fields(required_field("query", &R::query),
+              required_field("snapshot", &R::snapshot),
+              required_field("matchCount", &R::match_count),
+              required_field("matchedIds", &R::matched_ids),
+              required_field("expandedIds", &R::expanded_ids));
 }
 
 // One imported file: its source path, its path inside the workspace and whether it was copied.
@@ -92,10 +92,16 @@ struct ImportedFile {
 constexpr auto describe_type(std::type_identity<ImportedFile>) {
   using namespace veltra::base;
   using R = ImportedFile;
-  return base::record<R>("ImportedFile")
-      .fields(base::required_field("source", &R::source),
-              base::required_field("relativePath", &R::relative_path),
-              base::required_field("copied", &R::copied));
+  return record<R>("ImportedFile")
+      .fields(required_field("source", &R::source),
+              required_field("relativePath", &R::relative_path),
+              required_field("copied", &R::copied));
 }
 
 }  // namespace veltra::core
+
+// Built once, in src/workspace_files/workspace_file_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::core::WorkspaceTreeNode)
+VELTRA_EXTERN_RECORD(veltra::core::WorkspaceTreeSnapshot)
+VELTRA_EXTERN_RECORD(veltra::core::WorkspaceTreeSearchResult)
+VELTRA_EXTERN_RECORD(veltra::core::ImportedFile)

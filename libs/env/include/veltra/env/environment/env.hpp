@@ -76,3 +76,6 @@ base::CrashReportSettings crash_report_settings_from_env();
 std::optional<std::string> engine_path_override();
 
 }  // namespace veltra::env
+
+// Built once, in src/environment/env.cpp.
+VELTRA_EXTERN_RECORD(veltra::env::AppEnvSnapshot)

@@ -86,3 +86,9 @@ constexpr auto describe_type(std::type_identity<XiaoyuzhouFavoritePage>) {
 }
 
 }  // namespace veltra::models
+
+// Built once, in src/favorites/favorite_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::models::KuaishouFavoriteVideo)
+VELTRA_EXTERN_RECORD(veltra::models::XiaoyuzhouFavoriteEpisode)
+VELTRA_EXTERN_RECORD(veltra::models::KuaishouFavoritePage)
+VELTRA_EXTERN_RECORD(veltra::models::XiaoyuzhouFavoritePage)

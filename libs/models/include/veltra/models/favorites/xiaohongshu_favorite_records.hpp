@@ -68,3 +68,8 @@ constexpr auto describe_type(std::type_identity<XiaohongshuVideoPage>) {
 }
 
 }  // namespace veltra::models
+
+// Built once, in src/favorites/xiaohongshu_favorite_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::models::XiaohongshuVideo)
+VELTRA_EXTERN_RECORD(veltra::models::XiaohongshuFolder)
+VELTRA_EXTERN_RECORD(veltra::models::XiaohongshuVideoPage)

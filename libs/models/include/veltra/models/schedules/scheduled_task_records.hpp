@@ -73,3 +73,7 @@ constexpr auto describe_type(std::type_identity<ScheduledTaskRunRecord>) {
 }
 
 }  // namespace veltra::models
+
+// Built once, in src/schedules/scheduled_task_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::models::ScheduledTaskRecord)
+VELTRA_EXTERN_RECORD(veltra::models::ScheduledTaskRunRecord)

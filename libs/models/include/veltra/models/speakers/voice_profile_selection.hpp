@@ -69,3 +69,6 @@ std::vector<UsableVoiceProfile> select_usable_voice_profiles(const std::filesyst
                                                              const std::vector<StoredVoiceProfileRow>& rows);
 
 }  // namespace veltra::models
+
+// Built once, in src/speakers/voice_profile_selection.cpp.
+VELTRA_EXTERN_RECORD(veltra::models::WorkspaceSpeakerVoiceProfileMetadata)

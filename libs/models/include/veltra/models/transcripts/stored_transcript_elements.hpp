@@ -57,3 +57,8 @@ constexpr auto describe_type(std::type_identity<StoredSpeakerRecord>) {
 }
 
 }  // namespace veltra::models
+
+// Built once, in src/transcripts/stored_transcript_elements.cpp.
+VELTRA_EXTERN_RECORD(veltra::models::StoredTranscriptWord)
+VELTRA_EXTERN_RECORD(veltra::models::StoredSubtitleCue)
+VELTRA_EXTERN_RECORD(veltra::models::StoredSpeakerRecord)

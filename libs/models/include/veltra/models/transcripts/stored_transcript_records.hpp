@@ -143,3 +143,11 @@ std::vector<SegmentWordJson> read_segment_words(const std::optional<std::string_
 std::string write_segment_words(const std::vector<SegmentWordJson>& words);
 
 }  // namespace veltra::models
+
+// Built once, in src/transcripts/stored_transcript_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::models::TranscriptTextRangeRecord)
+VELTRA_EXTERN_RECORD(veltra::models::StoredTranscriptSegment)
+VELTRA_EXTERN_RECORD(veltra::models::StoredTranscriptRecord)
+VELTRA_EXTERN_RECORD(veltra::models::SegmentWordJson)
+VELTRA_EXTERN_RECORD(veltra::models::Snapshot)
+VELTRA_EXTERN_RECORD(veltra::models::SubtitleSearchAudioEvent)

@@ -47,3 +47,7 @@ constexpr auto describe_type(std::type_identity<SubtitleTranslationTrack>) {
 }
 
 }  // namespace veltra::models
+
+// Built once, in src/transcripts/subtitle_translation_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::models::SubtitleTranslationSegment)
+VELTRA_EXTERN_RECORD(veltra::models::SubtitleTranslationTrack)

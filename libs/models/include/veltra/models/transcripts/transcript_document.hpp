@@ -160,3 +160,13 @@ base::JsonResult<Transcript> read_transcript_document(std::string_view text);
 std::string transcript_read_failure_message(const base::JsonReadError& error);
 
 }  // namespace veltra::models
+
+// Built once, in src/transcripts/transcript_document.cpp.
+VELTRA_EXTERN_RECORD(veltra::models::WordTimestamp)
+VELTRA_EXTERN_RECORD(veltra::models::VadSegment)
+VELTRA_EXTERN_RECORD(veltra::models::Sample)
+VELTRA_EXTERN_RECORD(veltra::models::ColorModifier)
+VELTRA_EXTERN_RECORD(veltra::models::Segment)
+VELTRA_EXTERN_RECORD(veltra::models::Speaker)
+VELTRA_EXTERN_RECORD(veltra::models::LanguageSpan)
+VELTRA_EXTERN_RECORD(veltra::models::Transcript)

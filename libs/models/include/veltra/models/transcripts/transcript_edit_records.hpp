@@ -69,3 +69,8 @@ constexpr auto describe_type(std::type_identity<TranscriptTimelineRegionTime>) {
 }
 
 }  // namespace veltra::models
+
+// Built once, in src/transcripts/transcript_edit_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::models::ManualTranscriptEdit)
+VELTRA_EXTERN_RECORD(veltra::models::TranscriptTextRangeInput)
+VELTRA_EXTERN_RECORD(veltra::models::TranscriptTimelineRegionTime)

@@ -80,3 +80,9 @@ constexpr auto describe_type(std::type_identity<ReuseBilling>) {
 }
 
 }  // namespace veltra::models
+
+// Built once, in src/video_notes/video_note_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::models::SummaryQuote)
+VELTRA_EXTERN_RECORD(veltra::models::SummaryItem)
+VELTRA_EXTERN_RECORD(veltra::models::SummaryResource)
+VELTRA_EXTERN_RECORD(veltra::models::ReuseBilling)

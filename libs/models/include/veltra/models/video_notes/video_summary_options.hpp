@@ -48,3 +48,7 @@ constexpr auto describe_type(std::type_identity<VideoSummaryOptions>) {
 VideoSummaryOptions default_summary_task_options();
 
 }  // namespace veltra::models
+
+// Built once, in src/video_notes/video_summary_options.cpp.
+VELTRA_EXTERN_RECORD(veltra::models::VideoSummarySectionOption)
+VELTRA_EXTERN_RECORD(veltra::models::VideoSummaryOptions)

@@ -157,3 +157,12 @@ base::JsonResult<std::vector<SummaryCorrection>> read_note_corrections(
     const std::optional<std::string_view>& corrections_json);
 
 }  // namespace veltra::models
+
+// Built once, in src/video_notes/video_summary_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::models::SummaryPoint)
+VELTRA_EXTERN_RECORD(veltra::models::SummaryChapter)
+VELTRA_EXTERN_RECORD(veltra::models::SummaryConclusion)
+VELTRA_EXTERN_RECORD(veltra::models::SummaryTerm)
+VELTRA_EXTERN_RECORD(veltra::models::SummarySelectedFrame)
+VELTRA_EXTERN_RECORD(veltra::models::SummaryCorrection)
+VELTRA_EXTERN_RECORD(veltra::models::VideoSummary)

@@ -96,3 +96,9 @@ constexpr auto describe_type(std::type_identity<ChapterKeyframe>) {
 }
 
 }  // namespace veltra::models
+
+// Built once, in src/workspaces/workspace_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::models::WorkspaceRecord)
+VELTRA_EXTERN_RECORD(veltra::models::WorkspaceSpeakerRecord)
+VELTRA_EXTERN_RECORD(veltra::models::WorkspaceFaceClusterRecord)
+VELTRA_EXTERN_RECORD(veltra::models::ChapterKeyframe)

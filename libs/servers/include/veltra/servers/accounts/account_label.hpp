@@ -42,3 +42,6 @@ std::optional<AccountLabel> read_account_label(const std::filesystem::path& sess
                                                std::string_view session_bytes);
 
 }  // namespace veltra::servers
+
+// Built once, in src/accounts/account_label.cpp.
+VELTRA_EXTERN_RECORD(veltra::servers::AccountLabel)

@@ -96,3 +96,11 @@ constexpr auto describe_type(std::type_identity<WebLoginPlatform>) {
 }
 
 }  // namespace veltra::servers
+
+// Built once, in src/accounts/platform_account_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::servers::XiaohongshuAccount)
+VELTRA_EXTERN_RECORD(veltra::servers::KuaishouFavoriteAccount)
+VELTRA_EXTERN_RECORD(veltra::servers::FavoriteAccount)
+VELTRA_EXTERN_RECORD(veltra::servers::QrLogin)
+VELTRA_EXTERN_RECORD(veltra::servers::LoginAccount)
+VELTRA_EXTERN_ENUMERATION(veltra::servers::WebLoginPlatform)

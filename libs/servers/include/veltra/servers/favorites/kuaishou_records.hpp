@@ -25,3 +25,6 @@ constexpr auto describe_type(std::type_identity<RemotePage>) {
 }
 
 }  // namespace veltra::servers
+
+// Built once, in src/favorites/kuaishou_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::servers::RemotePage)

@@ -145,3 +145,13 @@ constexpr auto describe_type(std::type_identity<BilibiliSyncResult>) {
 }
 
 }  // namespace veltra::servers
+
+// Built once, in src/favorites/platform_favorite_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::servers::YoutubePlaylist)
+VELTRA_EXTERN_RECORD(veltra::servers::YoutubeVideo)
+VELTRA_EXTERN_RECORD(veltra::servers::BilibiliVideo)
+VELTRA_EXTERN_RECORD(veltra::servers::YoutubeVideoPage)
+VELTRA_EXTERN_RECORD(veltra::servers::BilibiliAccount)
+VELTRA_EXTERN_RECORD(veltra::servers::BilibiliFolder)
+VELTRA_EXTERN_RECORD(veltra::servers::BilibiliVideoPage)
+VELTRA_EXTERN_RECORD(veltra::servers::BilibiliSyncResult)

@@ -31,3 +31,6 @@ constexpr auto describe_type(std::type_identity<RawVideo>) {
 }
 
 }  // namespace veltra::servers
+
+// Built once, in src/favorites/raw_video_record.cpp.
+VELTRA_EXTERN_RECORD(veltra::servers::RawVideo)

@@ -38,3 +38,6 @@ constexpr auto describe_type(std::type_identity<CdnUrlApiResponse>) {
 base::Result<std::string> signed_model_url_from_reply(std::string_view body);
 
 }  // namespace veltra::servers
+
+// Built once, in src/model_catalog/signed_model_link.cpp.
+VELTRA_EXTERN_RECORD(veltra::servers::CdnUrlApiResponse)

@@ -55,3 +55,7 @@ inline constexpr std::size_t kPodcastStoreMaxBytes = 65536;
 base::Result<PodcastStore> read_podcast_store(const std::filesystem::path& path);
 
 }  // namespace veltra::servers
+
+// Built once, in src/podcast/podcast_session_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::servers::PodcastSession)
+VELTRA_EXTERN_RECORD(veltra::servers::PodcastStore)

@@ -108,3 +108,10 @@ constexpr auto describe_type(std::type_identity<Phrase>) {
 std::string_view strip_json_code_fence(std::string_view reply);
 
 }  // namespace veltra::workflows
+
+// Built once, in src/correction/correction_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::workflows::CorrectionParameters)
+VELTRA_EXTERN_RECORD(veltra::workflows::ManuscriptChanges)
+VELTRA_EXTERN_RECORD(veltra::workflows::DazozoLanguageHotwords)
+VELTRA_EXTERN_RECORD(veltra::workflows::Source)
+VELTRA_EXTERN_RECORD(veltra::workflows::Phrase)

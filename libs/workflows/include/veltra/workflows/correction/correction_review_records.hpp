@@ -78,3 +78,8 @@ constexpr auto describe_type(std::type_identity<PendingCorrection>) {
 base::Result<PendingCorrection> read_pending_correction(std::string_view payload_json);
 
 }  // namespace veltra::workflows
+
+// Built once, in src/correction/correction_review_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::workflows::CorrectionReviewRow)
+VELTRA_EXTERN_RECORD(veltra::workflows::CorrectionReview)
+VELTRA_EXTERN_RECORD(veltra::workflows::PendingCorrection)

@@ -36,3 +36,6 @@ constexpr auto describe_type(std::type_identity<ManuscriptChange>) {
 std::vector<ManuscriptChange> read_manuscript_change_entries(std::span<const base::JsonValue> entries);
 
 }  // namespace veltra::workflows
+
+// Built once, in src/correction/manuscript_change_record.cpp.
+VELTRA_EXTERN_RECORD(veltra::workflows::ManuscriptChange)

@@ -106,3 +106,9 @@ constexpr auto describe_type(std::type_identity<IdentifyDuplicateSegmentsResult>
 }
 
 }  // namespace veltra::workflows
+
+// Built once, in src/duplicates/duplicate_detection_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::workflows::AiDuplicateSegmentInput)
+VELTRA_EXTERN_RECORD(veltra::workflows::IdentifyDuplicateSegmentsRequest)
+VELTRA_EXTERN_RECORD(veltra::workflows::AiDuplicateTextRange)
+VELTRA_EXTERN_RECORD(veltra::workflows::IdentifyDuplicateSegmentsResult)

@@ -135,3 +135,11 @@ constexpr auto describe_type(std::type_identity<LlmHighlightResponse>) {
 base::JsonResult<LlmHighlightResponse> read_llm_highlight_response(std::string_view reply);
 
 }  // namespace veltra::workflows
+
+// Built once, in src/highlights/highlight_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::workflows::identify_keyframes::Chapter)
+VELTRA_EXTERN_RECORD(veltra::workflows::identify_keyframes::Parameters)
+VELTRA_EXTERN_RECORD(veltra::workflows::Response)
+VELTRA_EXTERN_RECORD(veltra::workflows::Selection)
+VELTRA_EXTERN_RECORD(veltra::workflows::LlmHighlight)
+VELTRA_EXTERN_RECORD(veltra::workflows::LlmHighlightResponse)

@@ -47,3 +47,7 @@ constexpr auto describe_type(std::type_identity<Anchor>) {
 }
 
 }  // namespace veltra::workflows
+
+// Built once, in src/highlights/marking_reply_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::workflows::Highlight)
+VELTRA_EXTERN_RECORD(veltra::workflows::Anchor)

@@ -154,3 +154,12 @@ constexpr auto describe_type(std::type_identity<WorkspaceFrameSearchResult>) {
 }
 
 }  // namespace veltra::workflows
+
+// Built once, in src/search/search_result_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::workflows::WorkspaceSubtitleSearchAudioEvent)
+VELTRA_EXTERN_RECORD(veltra::workflows::WorkspaceSubtitleSearchResult)
+VELTRA_EXTERN_RECORD(veltra::workflows::WorkspaceSubtitleSearchSpeakerFacet)
+VELTRA_EXTERN_RECORD(veltra::workflows::WorkspaceSubtitleSearchValueFacet)
+VELTRA_EXTERN_RECORD(veltra::workflows::WorkspaceSubtitleSearchFacets)
+VELTRA_EXTERN_RECORD(veltra::workflows::WorkspaceSubtitleTextSearchResult)
+VELTRA_EXTERN_RECORD(veltra::workflows::WorkspaceFrameSearchResult)

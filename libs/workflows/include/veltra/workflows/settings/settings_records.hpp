@@ -118,3 +118,10 @@ LocalTranscriptionSettings local_transcription_settings_or_default(const std::op
 SpeakerRecognitionSettings speaker_recognition_settings_or_default(const std::optional<base::JsonValue>& stored);
 
 }  // namespace veltra::workflows
+
+// Built once, in src/settings/settings_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::workflows::LocalTranscriptionSettings)
+VELTRA_EXTERN_RECORD(veltra::workflows::SpeakerRecognitionSettings)
+VELTRA_EXTERN_RECORD(veltra::workflows::ActionModelSelection)
+VELTRA_EXTERN_RECORD(veltra::workflows::StoredActionModelSettings)
+VELTRA_EXTERN_RECORD(veltra::workflows::StoredModelSupplierConfig)

@@ -60,3 +60,7 @@ constexpr auto describe_type(std::type_identity<DesktopSubmissionOptions>) {
 base::Result<void> check_submission(const Submission& submission);
 
 }  // namespace veltra::workflows
+
+// Built once, in src/submission/submission_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::workflows::Submission)
+VELTRA_EXTERN_RECORD(veltra::workflows::DesktopSubmissionOptions)

@@ -43,3 +43,7 @@ constexpr auto describe_type(std::type_identity<TranslationReuseEstimate>) {
 }
 
 }  // namespace veltra::workflows
+
+// Built once, in src/summary/reuse_estimate_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::workflows::SummaryReuseEstimate)
+VELTRA_EXTERN_RECORD(veltra::workflows::TranslationReuseEstimate)

@@ -110,3 +110,9 @@ constexpr auto describe_type(std::type_identity<FavoriteEnqueueResult>) {
 }
 
 }  // namespace veltra::workflows
+
+// Built once, in src/tasks/task_queue_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::workflows::TaskExecutionListItem)
+VELTRA_EXTERN_RECORD(veltra::workflows::DownloadResolutionRequest)
+VELTRA_EXTERN_RECORD(veltra::workflows::FavoriteVideoState)
+VELTRA_EXTERN_RECORD(veltra::workflows::FavoriteEnqueueResult)

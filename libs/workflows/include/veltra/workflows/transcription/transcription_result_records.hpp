@@ -39,3 +39,7 @@ constexpr auto describe_type(std::type_identity<SubtitleSemanticSearchResult>) {
 }
 
 }  // namespace veltra::workflows
+
+// Built once, in src/transcription/transcription_result_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::workflows::SpeakerRecognitionContext)
+VELTRA_EXTERN_RECORD(veltra::workflows::SubtitleSemanticSearchResult)

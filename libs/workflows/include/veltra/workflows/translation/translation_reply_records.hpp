@@ -36,3 +36,7 @@ constexpr auto describe_type(std::type_identity<TranslationResponse>) {
 }
 
 }  // namespace veltra::workflows
+
+// Built once, in src/translation/translation_reply_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::workflows::TranslationItem)
+VELTRA_EXTERN_RECORD(veltra::workflows::TranslationResponse)
