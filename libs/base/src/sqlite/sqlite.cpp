@@ -113,6 +113,8 @@ struct ConnectionState {
   std::filesystem::path path;
   bool wal = false;
   int last_error_code = 0;
+  int statements_in_use = 0;   // live Statement objects that use `db`
+  int open_transactions = 0;   // live Transaction objects
   std::unordered_map<std::string, std::unique_ptr<CachedStatement>, StringHash, std::equal_to<>> cache;
 
   ConnectionState() = default;
@@ -136,7 +138,7 @@ struct ConnectionState {
 using sqlite_detail::CachedStatement;
 using sqlite_detail::ConnectionState;
 
-Connection::Connection(std::unique_ptr<ConnectionState> state) : state_(std::move(state)) {}
+Connection::Connection(std::shared_ptr<ConnectionState> state) : state_(std::move(state)) {}
 Connection::Connection(Connection&& other) noexcept = default;
 Connection& Connection::operator=(Connection&& other) noexcept = default;
 Connection::~Connection() = default;
@@ -154,7 +156,7 @@ Result<Connection> Connection::open(const std::filesystem::path& path, const Ope
     flags |= SQLITE_OPEN_READWRITE;
     if (options.create_if_missing) flags |= SQLITE_OPEN_CREATE;
   }
-  auto state = std::make_unique<ConnectionState>();
+  auto state = std::make_shared<ConnectionState>();
   state->path = path;
   int rc = sqlite3_open_v2(path.c_str(), &state->db, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -189,14 +191,15 @@ Result<Connection> Connection::open(const std::filesystem::path& path, const Ope
 
 Result<Statement> Connection::prepare(std::string_view sql) {
   if (!state_) return fail("the connection is closed");
-  return prepare_in(*state_, sql);
+  return prepare_in(state_, sql);
 }
 
-Result<Statement> Connection::prepare_in(ConnectionState& state, std::string_view sql) {
+Result<Statement> Connection::prepare_in(const std::shared_ptr<ConnectionState>& owner, std::string_view sql) {
+  ConnectionState& state = *owner;
   auto found = state.cache.find(sql);
   if (found != state.cache.end() && !found->second->in_use) {
     found->second->in_use = true;
-    return Statement(found->second->stmt, found->second.get(), &state);
+    return Statement(found->second->stmt, found->second.get(), owner);
   }
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
@@ -215,9 +218,9 @@ Result<Statement> Connection::prepare_in(ConnectionState& state, std::string_vie
     entry->in_use = true;
     CachedStatement* cached = entry.get();
     state.cache.emplace(std::string(sql), std::move(entry));
-    return Statement(stmt, cached, &state);
+    return Statement(stmt, cached, owner);
   }
-  return Statement(stmt, nullptr, &state);
+  return Statement(stmt, nullptr, owner);
 }
 
 Result<void> Connection::execute_script(std::string_view script) {
@@ -231,7 +234,7 @@ Result<void> Connection::execute_script(std::string_view script) {
     if (rc != SQLITE_OK) return std::unexpected(state_->failure());
     next = tail;
     if (stmt == nullptr) continue;  // white space or a comment
-    Statement statement(stmt, nullptr, state_.get());
+    Statement statement(stmt, nullptr, state_);
     if (auto ran = statement.run(); !ran) return ran;
   }
   return {};
@@ -242,18 +245,32 @@ Result<Transaction> Connection::begin(TransactionKind kind) {
   if (!sqlite3_get_autocommit(state_->db)) return fail("cannot start a transaction within a transaction");
   auto begun = execute(kind == TransactionKind::immediate ? "BEGIN IMMEDIATE" : "BEGIN");
   if (!begun) return std::unexpected(begun.error());
-  return Transaction(state_.get());
+  return Transaction(state_);
 }
 
-std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(state_->db); }
-std::int64_t Connection::changes() const { return sqlite3_changes64(state_->db); }
+std::int64_t Connection::last_insert_rowid() const { return state_ ? sqlite3_last_insert_rowid(state_->db) : 0; }
+std::int64_t Connection::changes() const { return state_ ? sqlite3_changes64(state_->db) : 0; }
 int Connection::last_error_code() const { return state_ ? state_->last_error_code : 0; }
 bool Connection::wal_enabled() const { return state_ && state_->wal; }
-const std::filesystem::path& Connection::path() const { return state_->path; }
+const std::filesystem::path& Connection::path() const {
+  static const std::filesystem::path closed;
+  return state_ ? state_->path : closed;
+}
 sqlite3* Connection::handle() const { return state_ ? state_->db : nullptr; }
 
 Result<void> Connection::close() {
   if (!state_) return {};
+  // Finalising a statement that a live Statement still uses would leave it pointing at freed memory.
+  if (state_->statements_in_use > 0 || state_->open_transactions > 0) {
+    std::string in_use;
+    if (state_->statements_in_use > 0) {
+      in_use = fmt::format("{} statement{} still in use", state_->statements_in_use,
+                           state_->statements_in_use == 1 ? " is" : "s are");
+    } else {
+      in_use = "a transaction is still open";
+    }
+    return fail(fmt::format("cannot close the database connection to {}: {}", state_->path.string(), in_use));
+  }
   for (auto& [sql, entry] : state_->cache) {
     sqlite3_finalize(entry->stmt);
     entry->stmt = nullptr;
@@ -275,13 +292,15 @@ Result<void> Connection::close() {
 
 // ---- statements ---------------------------------------------------------------------------------
 
-Statement::Statement(sqlite3_stmt* stmt, CachedStatement* cached, ConnectionState* owner)
-    : stmt_(stmt), cached_(cached), owner_(owner) {}
+Statement::Statement(sqlite3_stmt* stmt, CachedStatement* cached, std::shared_ptr<ConnectionState> owner)
+    : stmt_(stmt), cached_(cached), owner_(std::move(owner)) {
+  ++owner_->statements_in_use;
+}
 
 Statement::Statement(Statement&& other) noexcept
     : stmt_(std::exchange(other.stmt_, nullptr)),
       cached_(std::exchange(other.cached_, nullptr)),
-      owner_(std::exchange(other.owner_, nullptr)),
+      owner_(std::move(other.owner_)),
       bind_error_(std::move(other.bind_error_)),
       run_started_(other.run_started_),
       running_(std::exchange(other.running_, false)) {}
@@ -291,7 +310,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     release();
     stmt_ = std::exchange(other.stmt_, nullptr);
     cached_ = std::exchange(other.cached_, nullptr);
-    owner_ = std::exchange(other.owner_, nullptr);
+    owner_ = std::move(other.owner_);
     bind_error_ = std::move(other.bind_error_);
     run_started_ = other.run_started_;
     running_ = std::exchange(other.running_, false);
@@ -313,6 +332,8 @@ void Statement::release() {
   }
   stmt_ = nullptr;
   cached_ = nullptr;
+  --owner_->statements_in_use;
+  owner_.reset();
 }
 
 std::string_view Statement::sql() const { return stmt_ ? sqlite3_sql(stmt_) : ""; }
@@ -512,7 +533,16 @@ Result<std::vector<float>> Row::read_float_vector(int index) const {
 
 // ---- transactions -------------------------------------------------------------------------------
 
-Transaction::Transaction(Transaction&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+Transaction::Transaction(std::shared_ptr<ConnectionState> state) : state_(std::move(state)) {
+  ++state_->open_transactions;
+}
+
+Transaction::Transaction(Transaction&& other) noexcept : state_(std::move(other.state_)) {}
+
+void Transaction::end() {
+  --state_->open_transactions;
+  state_.reset();
+}
 
 Transaction::~Transaction() {
   if (!state_) return;
@@ -524,19 +554,22 @@ Transaction::~Transaction() {
 
 Result<void> Transaction::commit() {
   if (!state_) return fail("the transaction has already ended");
-  auto statement = Connection::prepare_in(*state_, "COMMIT");
-  if (!statement) return std::unexpected(statement.error());
-  if (auto committed = statement->run(); !committed) return committed;
-  state_ = nullptr;
+  {
+    auto statement = Connection::prepare_in(state_, "COMMIT");
+    if (!statement) return std::unexpected(statement.error());
+    if (auto committed = statement->run(); !committed) return committed;
+  }
+  end();
   return {};
 }
 
 Result<void> Transaction::rollback() {
   if (!state_) return fail("the transaction has already ended");
-  ConnectionState* state = std::exchange(state_, nullptr);
+  std::shared_ptr<ConnectionState> state = state_;
+  end();
   // SQLite rolls back by itself after some errors (a full disk, an I/O error); nothing is left then.
   if (sqlite3_get_autocommit(state->db)) return {};
-  auto statement = Connection::prepare_in(*state, "ROLLBACK");
+  auto statement = Connection::prepare_in(state, "ROLLBACK");
   if (!statement) return std::unexpected(statement.error());
   return statement->run();
 }

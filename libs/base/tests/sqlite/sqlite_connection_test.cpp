@@ -252,6 +252,63 @@ TEST(SqliteTransaction, ImmediateTransactionsExcludeEachOther) {
   EXPECT_TRUE(second.begin(TransactionKind::immediate));
 }
 
+TEST(SqliteConnection, ClosingWhileStatementsOrTransactionsLiveFailsAndKeepsThemUsable) {
+  TempDir dir;
+  Connection connection = open_or_die(dir / "db.sqlite");
+  run_script(connection, "CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1), (2);");
+  const std::string path = (dir / "db.sqlite").string();
+  {
+    auto cached = connection.prepare("SELECT x FROM t ORDER BY x");  // borrowed from the cache
+    auto owned = connection.prepare("SELECT x FROM t ORDER BY x");   // the cached one is busy: its own
+    ASSERT_TRUE(cached && owned);
+    ASSERT_EQ(cached->step(), Result<bool>(true));
+    auto refused = connection.close();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message,
+              "cannot close the database connection to " + path + ": 2 statements are still in use");
+    // Both statements still work on the open connection.
+    EXPECT_EQ(cached->row().get<int>(0), Result<int>(1));
+    ASSERT_EQ(owned->step(), Result<bool>(true));
+    EXPECT_EQ(owned->row().get<int>(0), Result<int>(1));
+  }
+  {
+    auto transaction = connection.begin();
+    ASSERT_TRUE(transaction);
+    auto refused = connection.close();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message,
+              "cannot close the database connection to " + path + ": a transaction is still open");
+  }
+  EXPECT_TRUE(connection.close());
+  // The accessors of a closed connection answer without touching the handle.
+  EXPECT_EQ(connection.last_insert_rowid(), 0);
+  EXPECT_EQ(connection.changes(), 0);
+  EXPECT_TRUE(connection.path().empty());
+  EXPECT_FALSE(connection.prepare("SELECT 1"));
+  EXPECT_TRUE(connection.close());
+}
+
+TEST(SqliteConnection, StatementsAndTransactionsOutliveTheirDroppedConnection) {
+  TempDir dir;
+  std::optional<Statement> statement;
+  std::optional<Transaction> transaction;
+  {
+    Connection connection = open_or_die(dir / "db.sqlite");
+    run_script(connection, "CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (5);");
+    statement = *connection.prepare("SELECT x FROM t");
+    auto begun = connection.begin(TransactionKind::immediate);
+    ASSERT_TRUE(begun);
+    transaction.emplace(std::move(*begun));
+    ASSERT_TRUE(connection.execute("INSERT INTO t VALUES (6)"));
+  }
+  ASSERT_EQ(statement->step(), Result<bool>(true));
+  EXPECT_EQ(statement->row().get<int>(0), Result<int>(5));
+  statement.reset();
+  transaction.reset();  // rolls back, then the file is closed
+  Connection again = open_or_die(dir / "db.sqlite", {});
+  EXPECT_EQ(query_int(again, "SELECT count(*) FROM t"), 1);
+}
+
 TEST(SqliteConnection, RecreatedFileIgnoresStaleSidecarsOfADeletedOne) {
   TempDir dir;
   std::filesystem::path path = dir / "db.sqlite";

@@ -130,7 +130,8 @@ class Row {
 class Connection;
 
 // A prepared statement borrowed from its connection's cache (or owned, when the cached one is in
-// use). Dropping it resets it, clears its bindings and hands it back.
+// use). Dropping it resets it, clears its bindings and hands it back. It keeps its connection's
+// handle alive: a connection dropped before its statements closes when the last of them is dropped.
 class Statement {
  public:
   Statement(Statement&& other) noexcept;
@@ -180,7 +181,8 @@ class Statement {
 
  private:
   friend class Connection;
-  Statement(sqlite3_stmt* stmt, sqlite_detail::CachedStatement* cached, sqlite_detail::ConnectionState* owner);
+  Statement(sqlite3_stmt* stmt, sqlite_detail::CachedStatement* cached,
+            std::shared_ptr<sqlite_detail::ConnectionState> owner);
 
   void bind_null_at(int index);
   void bind_int64_at(int index, std::int64_t value);
@@ -196,7 +198,7 @@ class Statement {
 
   sqlite3_stmt* stmt_ = nullptr;
   sqlite_detail::CachedStatement* cached_ = nullptr;  // the cache entry it borrows; null when owned
-  sqlite_detail::ConnectionState* owner_ = nullptr;
+  std::shared_ptr<sqlite_detail::ConnectionState> owner_;
   std::optional<Error> bind_error_;
   std::chrono::steady_clock::time_point run_started_{};
   bool running_ = false;
@@ -236,31 +238,35 @@ class Connection {
   // "database is locked" when the write lock is not granted within the busy timeout).
   Result<Transaction> begin(TransactionKind kind = TransactionKind::deferred);
 
-  // Row id of the most recent successful INSERT on this connection.
+  // Row id of the most recent successful INSERT on this connection (0 once closed).
   std::int64_t last_insert_rowid() const;
-  // Rows changed by the most recent INSERT, UPDATE or DELETE.
+  // Rows changed by the most recent INSERT, UPDATE or DELETE (0 once closed).
   std::int64_t changes() const;
   // The primary SQLite result code of the most recent failure this connection reported (0 if none).
   int last_error_code() const;
   // True when the file runs in WAL mode on this connection.
   bool wal_enabled() const;
-  // The path the connection was opened on.
+  // The path the connection was opened on (empty once closed).
   const std::filesystem::path& path() const;
   // The raw handle, for what this layer does not cover. Owned by the connection.
   sqlite3* handle() const;
 
-  // Closes now, reporting a failure; the connection is empty afterwards.
+  // Closes now, reporting a failure; the connection is empty afterwards. While a statement or a
+  // transaction of this connection is still alive, closing fails ("cannot close the database
+  // connection to <path>: 2 statements are still in use") and the connection stays open.
   Result<void> close();
 
  private:
   friend class Transaction;
-  explicit Connection(std::unique_ptr<sqlite_detail::ConnectionState> state);
-  static Result<Statement> prepare_in(sqlite_detail::ConnectionState& state, std::string_view sql);
+  explicit Connection(std::shared_ptr<sqlite_detail::ConnectionState> state);
+  static Result<Statement> prepare_in(const std::shared_ptr<sqlite_detail::ConnectionState>& state,
+                                      std::string_view sql);
 
-  std::unique_ptr<sqlite_detail::ConnectionState> state_;
+  std::shared_ptr<sqlite_detail::ConnectionState> state_;
 };
 
-// An open transaction. Dropping it without a successful `commit()` rolls it back.
+// An open transaction. Dropping it without a successful `commit()` rolls it back. Like a statement,
+// it keeps its connection's handle alive until it ends.
 class Transaction {
  public:
   Transaction(Transaction&& other) noexcept;
@@ -276,8 +282,9 @@ class Transaction {
 
  private:
   friend class Connection;
-  explicit Transaction(sqlite_detail::ConnectionState* state) : state_(state) {}
-  sqlite_detail::ConnectionState* state_;
+  explicit Transaction(std::shared_ptr<sqlite_detail::ConnectionState> state);
+  void end();
+  std::shared_ptr<sqlite_detail::ConnectionState> state_;
 };
 
 // `name` as an SQL identifier: double-quoted, with every double quote inside doubled.
