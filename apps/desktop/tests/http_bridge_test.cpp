@@ -284,7 +284,9 @@ TEST_F(HttpBridgeTest, UnreadableBodiesGetClearErrors) {
   const Case cases[] = {
       {"/api/invoke/echo", "{\"a\":", 400, "invalid JSON body: EOF while parsing"},
       {"/api/invoke/echo", "{\"a\":1} trailing", 400, "invalid JSON body: "},
-      {"/api/invoke/echo", std::string(200, '[') + std::string(200, ']'), 400, "invalid JSON body: recursion limit exceeded"},
+      {"/api/invoke/echo", std::string(200, '[') + std::string(200, ']'), 400,
+       "invalid JSON body: recursion limit exceeded at line 1 column 128 (arrays and objects nest at most 127 levels "
+       "deep)"},
       {"/api/invoke/echo", "[" + std::string(5000, ' ') + "]", 413, "request body too large: the limit is 4096 bytes"},
       {"/api/emit", "{\"event\":\"x\",\"payload\":\"" + std::string(300, 'p') + "\"}", 413,
        "request body too large: the limit is 256 bytes"},

@@ -224,12 +224,19 @@ struct HttpBridge::Impl {
   }
 
   // The body as JSON: null when empty; an error text ("invalid JSON body: …") when it does not read.
+  // A body nested too deeply says so and names the limit.
   static base::Result<nlohmann::json> read_body_json(const std::string& body) {
     if (std::all_of(body.begin(), body.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; })) {
       return nlohmann::json(nullptr);
     }
     auto parsed = base::parse_json_value(body);
-    if (!parsed) return base::fail("invalid JSON body: " + parsed.error().text());
+    if (!parsed) {
+      std::string message = "invalid JSON body: " + parsed.error().text();
+      if (parsed.error().message == "recursion limit exceeded") {
+        message += fmt::format(" (arrays and objects nest at most {} levels deep)", base::json_nesting_limit);
+      }
+      return base::fail(std::move(message));
+    }
     return std::move(*parsed);
   }
 
