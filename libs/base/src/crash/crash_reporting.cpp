@@ -18,6 +18,7 @@
 #include <fmt/core.h>
 
 #include "crash/crash_report_internal.hpp"
+#include "veltra/base/crash/summary_validation.hpp"
 #include "veltra/base/logging/log.hpp"
 #include "veltra/base/text/uuid.hpp"
 
@@ -484,13 +485,19 @@ void report_summary_validation_failure(const std::optional<std::string>& task_id
     VELTRA_LOG_WARN(kMonitoringLogTarget,
                     fmt::format("[summary.validation] task_id={} call_task_id={} model={} reason={}",
                                 task_id.value_or("none"), call_task_id.value_or("none"), model, reason));
+    if (log::enabled(log::Level::warn, kMonitoringLogTarget)) {
+      const auto fields = summary_validation_event_fields(
+          reason, model, task_id ? std::optional<std::string_view>(*task_id) : std::nullopt,
+          call_task_id ? std::optional<std::string_view>(*call_task_id) : std::nullopt);
+      log::write(log::Event{log::Level::warn, kMonitoringLogTarget, std::span<const log::Field>(fields)});
+    }
     auto client = current_crash_report_client();
     if (!client) return;
     std::map<std::string, std::string> tags = {{"summary.reason", std::string(reason)},
                                                {"summary.model", std::string(model)}};
     if (task_id) tags["summary.task_id"] = *task_id;
     if (call_task_id) tags["summary.call_task_id"] = *call_task_id;
-    client->capture_message("AI summary output validation failed", CrashReportLevel::warning, tags);
+    client->capture_message(kSummaryValidationMessage, CrashReportLevel::warning, tags);
   } catch (...) {
     // Reporting never fails its caller.
   }

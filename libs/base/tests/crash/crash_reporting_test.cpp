@@ -200,6 +200,9 @@ TEST(CrashReportingTest, SummaryValidationReportCarriesReleaseEnvironmentAndOnly
   EXPECT_TRUE(log_contains(
       "WARN veltra::monitoring [summary.validation] task_id=none call_task_id=none model=gpt-x reason=response.content"));
   EXPECT_TRUE(log_contains("task_id=task-1 call_task_id=call-2 model=gpt-y reason=response.json"));
+  // The same report is one structured event with the failure as separate fields.
+  EXPECT_TRUE(log_contains("WARN veltra::monitoring AI summary output validation failed summary.reason="));
+  EXPECT_TRUE(log_contains("summary.task_id=\"task-1\" summary.call_task_id=\"call-2\""));
 
   const auto envelopes = collector.wait_for(2);
   ASSERT_EQ(envelopes.size(), 2u);

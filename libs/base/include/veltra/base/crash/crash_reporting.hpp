@@ -145,10 +145,13 @@ CrashReportGuard init_sentry(const CrashReportSettings& settings = {});
 // The client bound by `init_sentry`, or null before it / after its guard is gone.
 std::shared_ptr<CrashReportClient> current_crash_report_client();
 
-// Logs "[summary.validation] task_id=… call_task_id=… model=… reason=…" as a warning (absent ids as
-// "none") and sends the warning message "AI summary output validation failed" with the tags
-// summary.reason, summary.model and, when present, summary.task_id and summary.call_task_id.
-// Never fails; nothing is sent without a client.
+// The one report of an AI summary whose structured output failed validation, under the monitoring
+// target: the warning line "[summary.validation] task_id=… call_task_id=… model=… reason=…" (absent
+// ids as "none") and the warning event "AI summary output validation failed" with its fields
+// (summary_validation.hpp), both written when warnings of the target are enabled; and, whatever the
+// log levels, the crash-report warning message "AI summary output validation failed" with the tags
+// summary.reason, summary.model and, when present, summary.task_id and summary.call_task_id. Never
+// fails; nothing is sent without a client.
 void report_summary_validation_failure(const std::optional<std::string>& task_id,
                                        const std::optional<std::string>& call_task_id, std::string_view model,
                                        std::string_view reason);
