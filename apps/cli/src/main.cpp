@@ -1,5 +1,6 @@
 // veltra-cli: process entry. Sets the message language from `--lang`, answers --version and --help;
-// the commands arrive with their subsystems, until then any other command line is refused.
+// any other command line starts crash reporting (unless it names a --profile) and, until the commands
+// arrive with their subsystems, is refused.
 // Started with "--crash-reporter-server=<channel>" it serves as the crash companion of its parent.
 #include <cstdio>
 #include <optional>
@@ -10,8 +11,9 @@
 
 #include <fmt/core.h>
 
-#include "veltra/base/crash/crash_reporting.hpp"
 #include "veltra/base/i18n/messages.hpp"
+#include "veltra/base/logging/log.hpp"
+#include "veltra/core/config/program_crash_reporting.hpp"
 
 namespace {
 
@@ -65,9 +67,7 @@ void print_version(std::string_view introduction_language) {
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (auto channel = veltra::base::crash_reporter_server_channel(args)) {
-    return veltra::base::run_crash_reporter_server(*channel);
-  }
+  if (auto status = veltra::core::serve_crash_companion(args)) return *status;
 
   // Everything printed from here on, errors included, is in the language `--lang` asks for.
   LangOption lang = lang_option(args);
@@ -86,6 +86,12 @@ int main(int argc, char** argv) {
     fmt::print("{}\n", translate("rust.cli.help"));
     return 0;
   }
+
+  // The application path: warnings and errors on standard error, and crash reporting for the run
+  // (a run under a named profile reports nothing).
+  veltra::base::log::init_log_formatter();
+  std::optional<veltra::core::ProgramCrashReporting> crash_reporting;
+  if (!has_arg(args, "--profile")) crash_reporting.emplace(veltra::core::start_program_crash_reporting());
 
   std::string detail = fmt::format("\"{}\" is not available in this build yet; only --help and --version are",
                                    rest.front());

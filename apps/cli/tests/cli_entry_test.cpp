@@ -1,21 +1,16 @@
 // Runs the built veltra-cli and checks what its entry prints for --version, --help and --lang.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "veltra/base/i18n/messages.hpp"
-
-extern char** environ;
+#include "veltra/base/process/child_process.hpp"
+#include "veltra/test_support/fake_crash_collector.hpp"
+#include "veltra/test_support/temp_directory.hpp"
 
 namespace {
 
@@ -25,45 +20,18 @@ struct CliRun {
   std::string err;
 };
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs veltra-cli with `args`, its standard output and error going to files that are read back.
-CliRun run_cli(const std::vector<std::string>& args) {
-  std::filesystem::path dir = testing::TempDir();
-  std::filesystem::path out = dir / ("cli-out-" + std::to_string(getpid()));
-  std::filesystem::path err = dir / ("cli-err-" + std::to_string(getpid()));
-  std::vector<char*> argv;
-  std::string program = VELTRA_CLI_PATH;
-  argv.push_back(program.data());
-  std::vector<std::string> copies = args;
-  for (auto& arg : copies) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  CliRun run;
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << program << ": error " << spawned;
-    return run;
-  }
-  int wait_status = 0;
-  waitpid(pid, &wait_status, 0);
-  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  run.out = read_file(out);
-  run.err = read_file(err);
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return run;
+// Runs veltra-cli with `args` in a private HOME and data directory, with `environment` added.
+CliRun run_cli(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {}) {
+  static const veltra::base::TempDirectory home;
+  veltra::base::RunOptions options;
+  options.environment_set["HOME"] = home.path().string();
+  options.environment_set["XDG_DATA_HOME"] = (home.path() / "data").string();
+  options.environment_unset.push_back("SENTRY_DSN");
+  for (const auto& [name, value] : environment) options.environment_set[name] = value;
+  auto output = veltra::base::run_process({VELTRA_CLI_PATH, args}, options);
+  EXPECT_TRUE(output) << (output ? "" : output.error().message);
+  if (!output) return {};
+  return {output->status.exit_code.value_or(-1), output->stdout_text, output->stderr_text};
 }
 
 TEST(CliEntry, VersionHelpAndLanguage) {
@@ -123,6 +91,25 @@ TEST(CliEntry, CommandsAreRefusedUntilAvailable) {
     EXPECT_TRUE(run.err.starts_with(prefix)) << run.err;
     EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
   }
+}
+
+TEST(CliEntry, CommandRunsReportCrashesUnlessAProfileIsNamed) {
+  veltra::base::testing::FakeCollector collector;
+  CliRun run = run_cli({"workspace", "list"}, {{"SENTRY_DSN", collector.dsn()}});
+  EXPECT_EQ(run.status, 2);
+  // One release-health session: started with the client, ended when the program ended.
+  const auto sessions = collector.wait_for_sessions(2);
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_EQ(sessions[0].at("status"), "ok");
+  EXPECT_EQ(sessions[1].at("status"), "exited");
+  EXPECT_EQ(sessions[1].at("attrs").at("release"), "miravo@0.7.1");
+
+  // Help and version runs, and runs under a profile, start no crash reporting.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--version"}, {"--help"}, {"--profile", "dev", "workspace", "list"}}) {
+    run_cli(args, {{"SENTRY_DSN", collector.dsn()}});
+  }
+  EXPECT_EQ(collector.sessions().size(), 2u);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "bridge/invoke.hpp"
 #include "commands/managed_states.hpp"
 #include "veltra/core/config/config_store.hpp"
+#include "veltra/core/config/program_crash_reporting.hpp"
 #include "veltra/base/logging/log.hpp"
 
 namespace {
@@ -143,6 +144,7 @@ int run_serve(const std::vector<std::string_view>& args) {
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (auto status = veltra::core::serve_crash_companion(args)) return *status;
   if (args.empty()) return usage_error("the desktop window is not available yet; use a developer entry");
   std::string_view mode = args.front();
   std::vector<std::string_view> rest(args.begin() + 1, args.end());
@@ -150,7 +152,9 @@ int main(int argc, char** argv) {
     std::printf("Veltra %s\n", VELTRA_VERSION);
     return 0;
   }
+  if (mode != "--invoke" && mode != "--serve") return usage_error(fmt::format("unknown option \"{}\"", mode));
+  // Crash reporting covers the whole run of an entry.
+  auto crash_reporting = veltra::core::start_program_crash_reporting();
   if (mode == "--invoke") return run_invoke(rest);
-  if (mode == "--serve") return run_serve(rest);
-  return usage_error(fmt::format("unknown option \"{}\"", mode));
+  return run_serve(rest);
 }

@@ -10,6 +10,7 @@
 #include "bridge/direct_invoke.hpp"
 #include "bridge_client.hpp"
 #include "veltra/base/process/child_process.hpp"
+#include "veltra/test_support/fake_crash_collector.hpp"
 
 namespace veltra::desktop::bridge {
 namespace {
@@ -35,9 +36,14 @@ base::SpawnOptions private_setup() {
   return options;
 }
 
-ProgramRun run_veltra(std::vector<std::string> arguments) {
+ProgramRun run_veltra(std::vector<std::string> arguments, const std::string& sentry_dsn = "") {
   base::RunOptions options;
   static_cast<base::SpawnOptions&>(options) = private_setup();
+  if (sentry_dsn.empty()) {
+    options.environment_unset.push_back("SENTRY_DSN");
+  } else {
+    options.environment_set["SENTRY_DSN"] = sentry_dsn;
+  }
   auto output = base::run_process({VELTRA_DESKTOP_PATH, std::move(arguments)}, options);
   EXPECT_TRUE(output) << (output ? "" : output.error().message);
   if (!output) return {};
@@ -83,6 +89,18 @@ TEST(DeveloperEntry, InvokePrintsTheEnvelopeOfOneCall) {
     EXPECT_EQ(nlohmann::json::parse(run.out), c.envelope) << run.out;
   }
   EXPECT_EQ(version, "0.7.1");
+}
+
+TEST(DeveloperEntry, EntriesReportCrashes) {
+  base::testing::FakeCollector collector;
+  ProgramRun run = run_veltra({"--invoke", "get_app_version"}, collector.dsn());
+  EXPECT_EQ(run.exit_code, 0);
+  // One release-health session: started with the client, ended when the program ended.
+  const auto sessions = collector.wait_for_sessions(2);
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_EQ(sessions[0].at("status"), "ok");
+  EXPECT_EQ(sessions[1].at("status"), "exited");
+  EXPECT_EQ(sessions[1].at("attrs").at("release"), "miravo@" + program_version());
 }
 
 TEST(DeveloperEntry, UsageErrorsExitWithTwo) {
