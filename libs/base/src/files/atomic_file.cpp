@@ -54,20 +54,30 @@ Result<void> write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode,
-                                   const AtomicWriteHooks& hooks) {
-  auto failure = [&](std::string_view what, std::string_view reason) {
-    return fail(fmt::format("failed to write {}: {}: {}", path.string(), what, reason));
+std::expected<void, AtomicWriteFailure> replace_file_atomically(const std::filesystem::path& path,
+                                                                std::string_view bytes, mode_t mode,
+                                                                const AtomicWriteHooks& hooks) {
+  TemporaryFile temporary;
+  auto failure = [&](AtomicWriteStep step, std::string_view what, std::string_view reason) {
+    AtomicWriteFailure failed{step, std::string(reason),
+                              Error{fmt::format("failed to write {}: {}: {}", path.string(), what, reason)},
+                              std::nullopt};
+    if (!temporary.path.empty() && !temporary.renamed) {
+      if (::unlink(temporary.path.c_str()) != 0 && errno != ENOENT) failed.cleanup_error = errno_text(errno);
+      temporary.path.clear();
+    }
+    return std::unexpected(std::move(failed));
   };
   std::string name = path.filename().string();
   if (name.empty() || name == "." || name == "..") {
-    return fail(fmt::format("failed to write {}: the path does not name a file", path.string()));
+    return std::unexpected(AtomicWriteFailure{
+        AtomicWriteStep::write, "the path does not name a file",
+        Error{fmt::format("failed to write {}: the path does not name a file", path.string())}, std::nullopt});
   }
   std::filesystem::path directory = path.parent_path();
   if (directory.empty()) directory = ".";
   if (name.size() > max_name_in_temp) name.resize(max_name_in_temp);
 
-  TemporaryFile temporary;
   UniqueFd file;
   for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
     auto candidate = directory / fmt::format(".{}.{:016x}.tmp", name, random_suffix());
@@ -75,42 +85,53 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
     if (file.valid()) {
       temporary.path = std::move(candidate);
     } else if (errno != EEXIST) {
-      return failure(fmt::format("cannot create a temporary file in {}", directory.string()), errno_text(errno));
+      return failure(AtomicWriteStep::write, fmt::format("cannot create a temporary file in {}", directory.string()),
+                     errno_text(errno));
     }
   }
   if (!file.valid()) {
-    return failure(fmt::format("cannot create a temporary file in {}", directory.string()),
+    return failure(AtomicWriteStep::write, fmt::format("cannot create a temporary file in {}", directory.string()),
                    "every temporary name tried exists");
   }
 
   if (auto written = write_all(file.get(), bytes); !written) {
-    return failure(fmt::format("cannot write {}", temporary.path.string()), written.error().message);
+    return failure(AtomicWriteStep::write, fmt::format("cannot write {}", temporary.path.string()),
+                   written.error().message);
   }
   if (::fsync(file.get()) != 0) {
-    return failure(fmt::format("cannot sync {}", temporary.path.string()), errno_text(errno));
+    return failure(AtomicWriteStep::write, fmt::format("cannot sync {}", temporary.path.string()), errno_text(errno));
   }
   // close() can report a delayed write error (network file systems); it must not be lost.
   if (::close(file.release()) != 0) {
-    return failure(fmt::format("cannot close {}", temporary.path.string()), errno_text(errno));
+    return failure(AtomicWriteStep::write, fmt::format("cannot close {}", temporary.path.string()), errno_text(errno));
   }
 
   if (hooks.before_rename) {
     if (auto ok = hooks.before_rename(temporary.path); !ok) {
-      return failure("interrupted before the rename", ok.error().message);
+      return failure(AtomicWriteStep::rename, "interrupted before the rename", ok.error().message);
     }
   }
 
   if (::rename(temporary.path.c_str(), path.c_str()) != 0) {
-    return failure(fmt::format("cannot rename {} over it", temporary.path.string()), errno_text(errno));
+    return failure(AtomicWriteStep::rename, fmt::format("cannot rename {} over it", temporary.path.string()),
+                   errno_text(errno));
   }
   temporary.renamed = true;
 
   // The rename is durable only once the directory entry is on disk.
   UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.valid() || ::fsync(dir.get()) != 0) {
-    return failure(fmt::format("the new content is in place but syncing {} failed", directory.string()),
+    return failure(AtomicWriteStep::sync_directory,
+                   fmt::format("the new content is in place but syncing {} failed", directory.string()),
                    errno_text(errno));
   }
+  return {};
+}
+
+Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode,
+                                   const AtomicWriteHooks& hooks) {
+  auto replaced = replace_file_atomically(path, bytes, mode, hooks);
+  if (!replaced) return std::unexpected(std::move(replaced.error().error));
   return {};
 }
 

@@ -68,9 +68,16 @@ base::Result<void> save_preferences(const AppPreferences& preferences) {
   auto path = preferences_file_path();
   if (!path) return std::unexpected(path.error());
   std::string text = base::pretty_json_text(base::write_json(preferences));
-  if (auto written = base::write_file_atomically(*path, text, 0644); !written) {
-    std::string message = "Failed to write preferences file: " + written.error().message;
+  if (auto written = base::replace_file_atomically(*path, text, 0644); !written) {
+    const base::AtomicWriteFailure& failure = written.error();
+    const bool finalizing = failure.step != base::AtomicWriteStep::write;
+    std::string message =
+        (finalizing ? "Failed to finalize preferences file: " : "Failed to write preferences file: ") +
+        failure.error.message;
     VELTRA_LOG_ERROR(kTarget, message);
+    if (finalizing && failure.cleanup_error) {
+      VELTRA_LOG_WARN(kTarget, "Failed to remove temp file after rename failure: " + *failure.cleanup_error);
+    }
     return base::fail(message);
   }
   VELTRA_LOG_INFO(kTarget, "Successfully saved preferences to " + path->string());

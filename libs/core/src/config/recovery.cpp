@@ -1,8 +1,11 @@
 // Recovery file commands: name check, size bound, atomic save, load and age clean-up.
 #include "veltra/core/config/recovery.hpp"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <memory>
 #include <system_error>
 
 #include "config/store_files.hpp"
@@ -65,9 +68,17 @@ RecoveryResult<void> save_emergency_data(std::string_view filename, const nlohma
   if (text.size() > kRecoveryMaxBytes) return std::unexpected(RecoveryError::too_large());
   auto path = recovery_file_for(filename);
   if (!path) return std::unexpected(path.error());
-  if (auto written = base::write_file_atomically(*path, text, 0644); !written) {
-    VELTRA_LOG_ERROR(kTarget, "Failed to write emergency data file: " + written.error().message);
-    return std::unexpected(RecoveryError::io(written.error().message));
+  if (auto written = base::replace_file_atomically(*path, text, 0644); !written) {
+    const base::AtomicWriteFailure& failure = written.error();
+    if (failure.step == base::AtomicWriteStep::write) {
+      VELTRA_LOG_ERROR(kTarget, "Failed to write emergency data file: " + failure.error.message);
+    } else {
+      VELTRA_LOG_ERROR(kTarget, "Failed to finalize emergency data file: " + failure.error.message);
+      if (failure.cleanup_error) {
+        VELTRA_LOG_WARN(kTarget, "Failed to remove temp file after rename failure: " + *failure.cleanup_error);
+      }
+    }
+    return std::unexpected(RecoveryError::io(failure.reason));
   }
   VELTRA_LOG_INFO(kTarget, "Successfully saved emergency data to " + path->string());
   return {};
@@ -102,21 +113,28 @@ RecoveryResult<std::uint32_t> cleanup_old_recovery_files(std::chrono::system_clo
   if (!dir) return std::unexpected(RecoveryError::io(dir.error().message));
   std::int64_t now_seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
   if (now_seconds < 0) return std::unexpected(RecoveryError::io("system clock is set before 1970"));
-  std::error_code ec;
-  std::filesystem::directory_iterator it(*dir, ec);
-  if (ec) {
-    std::string message = detail::system_error_text(ec);
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir->c_str()), ::closedir);
+  if (!listing) {
+    std::string message = base::errno_text(errno);
     VELTRA_LOG_ERROR(kTarget, "Failed to read recovery directory: " + message);
     return std::unexpected(RecoveryError::io(message));
   }
   const std::int64_t cutoff = now_seconds - kRecoveryMaxAgeSeconds;
   std::uint32_t removed = 0;
-  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (ec) {
-      VELTRA_LOG_WARN(kTarget, "Failed to read directory entry: " + detail::system_error_text(ec));
-      break;
+  // A failure on one entry never stops the clean-up; only a listing that keeps failing ends it.
+  int failures_in_a_row = 0;
+  constexpr int kMaxFailuresInARow = 8;
+  while (true) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) {
+      if (errno == 0) break;
+      VELTRA_LOG_WARN(kTarget, "Failed to read directory entry: " + base::errno_text(errno));
+      if (++failures_in_a_row >= kMaxFailuresInARow) break;
+      continue;
     }
-    const std::filesystem::path& path = it->path();
+    failures_in_a_row = 0;
+    const std::filesystem::path path = *dir / entry->d_name;
     if (path.extension() != ".json") continue;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {

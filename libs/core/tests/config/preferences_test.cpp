@@ -107,6 +107,19 @@ TEST_F(PreferencesTest, UnreadableFileFailsWithReadText) {
   EXPECT_TRUE(loaded.error().message.starts_with("Failed to read preferences file: ")) << loaded.error().message;
 }
 
+TEST_F(PreferencesTest, FailedRenameIsReportedAsFinalizingAndLeavesNoTemporaryFile) {
+  std::filesystem::create_directories(file() / "inside");
+  auto saved = save_preferences({"dark", std::nullopt, std::nullopt});
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_TRUE(saved.error().message.starts_with("Failed to finalize preferences file: failed to write " +
+                                                file().string() + ": cannot rename "))
+      << saved.error().message;
+  EXPECT_TRUE(saved.error().message.ends_with(" over it: Is a directory")) << saved.error().message;
+  for (const auto& entry : std::filesystem::directory_iterator(config.data_dir)) {
+    EXPECT_EQ(entry.path().filename(), "preferences.json");
+  }
+}
+
 TEST_F(PreferencesTest, ConcurrentSavesFromTwoProcessesLeaveOneCompleteRecord) {
   pid_t children[2];
   for (int p = 0; p < 2; ++p) {

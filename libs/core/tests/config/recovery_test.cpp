@@ -117,6 +117,17 @@ TEST_F(RecoveryTest, FailedSaveKeepsEarlierCopy) {
   EXPECT_EQ(load_emergency_data("keep").value(), "first");
 }
 
+TEST_F(RecoveryTest, FailedRenameIsAnIoErrorWithTheSystemTextAndLeavesNoTemporaryFile) {
+  // A directory (with content) where the file should be: the temporary file is written, the rename fails.
+  std::filesystem::create_directories(recovery_dir() / "blocked.json" / "inside");
+  auto saved = save_emergency_data("blocked", "x");
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(base::write_json(saved.error()), R"({"type":"IoError","message":"Is a directory"})");
+  for (const auto& entry : std::filesystem::directory_iterator(recovery_dir())) {
+    EXPECT_EQ(entry.path().filename(), "blocked.json");
+  }
+}
+
 TEST_F(RecoveryTest, OverlappingSavesOfOneNameEndWithOneCompleteFile) {
   pid_t children[2];
   for (int p = 0; p < 2; ++p) {
@@ -166,9 +177,20 @@ TEST_F(RecoveryTest, CleanupRemovesOnlyJsonFilesOlderThanSevenDays) {
     };
     ASSERT_EQ(::utime(path.c_str(), &times), 0);
   }
+  // Entries that fail go by with a warning, wherever they stand in the listing: a link to nothing (no
+  // metadata) and an old directory with content (cannot be removed).
+  std::filesystem::create_symlink(dir.path() / "nowhere", recovery_dir() / "dangling.json");
+  std::filesystem::create_directories(recovery_dir() / "stuck.json" / "inside");
+  {
+    struct utimbuf old_times {
+      static_cast<time_t>(now_s - 9'000'000), static_cast<time_t>(now_s - 9'000'000)
+    };
+    ASSERT_EQ(::utime((recovery_dir() / "stuck.json").c_str(), &old_times), 0);
+  }
   auto removed = cleanup_old_recovery_files(now);
   ASSERT_TRUE(removed.has_value());
   EXPECT_EQ(*removed, 2u);
+  EXPECT_TRUE(std::filesystem::exists(recovery_dir() / "stuck.json" / "inside"));
   for (const File& f : files) EXPECT_EQ(std::filesystem::exists(recovery_dir() / f.name), !f.removed) << f.name;
   EXPECT_EQ(cleanup_old_recovery_files(now).value(), 0u);
 }

@@ -10,7 +10,10 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <expected>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "veltra/base/errors/result.hpp"
@@ -23,6 +26,24 @@ struct AtomicWriteHooks {
   // exception) aborts the write as any other failure does.
   std::function<Result<void>(const std::filesystem::path& temp_path)> before_rename;
 };
+
+// The step at which a replacement failed: before the new content was complete in the temporary file
+// (creating, writing, syncing or closing it), at the rename over the target, or after it (syncing
+// the directory; the new content is then in place).
+enum class AtomicWriteStep { write, rename, sync_directory };
+
+struct AtomicWriteFailure {
+  AtomicWriteStep step = AtomicWriteStep::write;
+  std::string reason;  // the system's text of what failed ("Permission denied")
+  Error error;         // the whole text: "failed to write <path>: <what failed>: <reason>"
+  // Set when the temporary file could not be removed after the failure: the system's text.
+  std::optional<std::string> cleanup_error;
+};
+
+// `write_file_atomically` for callers that tell the steps apart.
+std::expected<void, AtomicWriteFailure> replace_file_atomically(const std::filesystem::path& path,
+                                                                std::string_view bytes, mode_t mode = 0644,
+                                                                const AtomicWriteHooks& hooks = {});
 
 // Replaces the content of `path` with `bytes`, creating the file with `mode` (less the umask) when it
 // is new or replaced. Errors: "failed to write <path>: <what failed>: <reason>"; the old content is
