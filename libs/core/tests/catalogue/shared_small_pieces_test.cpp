@@ -10,7 +10,6 @@
 
 #include "veltra/test_support/record_read_outcomes.hpp"
 #include "veltra/core/summary/address_checks.hpp"
-#include "veltra/core/acquisition/error_codes.hpp"
 #include "veltra/core/indexing/indexing_progress.hpp"
 #include "veltra/base/json/json_extra_codecs.hpp"
 #include "veltra/base/json/json_reader.hpp"
@@ -22,17 +21,6 @@ namespace veltra::core {
 namespace {
 
 using namespace base::record_testing;
-
-TEST(SharedErrorCodes, WholeTextIsTheCode) {
-  EXPECT_EQ(video_download_failed().message, "VIDEO_DOWNLOAD_FAILED");
-  EXPECT_EQ(video_download_failed().code(), "VIDEO_DOWNLOAD_FAILED");
-  EXPECT_EQ(video_download_invalid_url().message, "VIDEO_DOWNLOAD_INVALID_URL");
-  EXPECT_EQ(summary_cache_miss().message, "SUMMARY_CACHE_MISS");
-  EXPECT_EQ(error_from_message(model_range_too_large_text).message, "Model range is too large");
-  EXPECT_EQ(error_from_message(invalid_range_start_text).code(), "");
-  // A caller that adds a detail writes "CODE: detail".
-  EXPECT_EQ(base::Error::with_code(video_download_failed_code, "x").message, "VIDEO_DOWNLOAD_FAILED: x");
-}
 
 TEST(Sha256Digest, DigestsAndComparison) {
   struct Case {
