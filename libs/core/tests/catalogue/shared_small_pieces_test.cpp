@@ -14,7 +14,6 @@
 #include "veltra/base/json/json_extra_codecs.hpp"
 #include "veltra/base/json/json_reader.hpp"
 #include "veltra/base/crypto/sha256_digest.hpp"
-#include "veltra/core/correction/shared_predicates.hpp"
 #include "veltra/core/acquisition/video_platforms.hpp"
 
 namespace veltra::core {
@@ -133,45 +132,6 @@ TEST(AddressChecks, UsablePodcastFormats) {
        }) {
     EXPECT_EQ(is_usable_podcast_format(base::JsonValue::parse(c.format), accepts), c.usable) << c.format;
   }
-}
-
-TEST(SharedPredicates, DistinctTrimmedTexts) {
-  DistinctTrimmedTexts run;
-  std::vector<std::string> kept;
-  for (std::string_view text : {"  teh ", "teh", "\u3000teh\t", "", "   ", "the", "The"}) {
-    if (auto t = run.admit(text)) kept.push_back(*t);
-  }
-  EXPECT_EQ(kept, (std::vector<std::string>{"teh", "the", "The"}));
-  DistinctTrimmedTexts another;  // each run remembers its own texts
-  EXPECT_EQ(another.admit("teh"), "teh");
-}
-
-TEST(SharedPredicates, ListsEntriesAndOccurrences) {
-  const std::array<std::int32_t, 3> a{1, 2, 3};
-  const std::array<std::int32_t, 3> b{1, 3, 2};
-  const std::array<std::int32_t, 2> c{1, 2};
-  EXPECT_TRUE(equal_integer_lists(a, a));
-  EXPECT_FALSE(equal_integer_lists(a, b));
-  EXPECT_FALSE(equal_integer_lists(a, c));
-  EXPECT_TRUE(equal_integer_lists({}, {}));
-
-  struct EntryCase {
-    CorrectionEntry entry;
-    bool allow_digits;
-    bool matches;
-  };
-  for (const EntryCase& e : {EntryCase{{3, "teh", "the"}, false, true}, EntryCase{{3, "teh", "the2"}, false, false},
-                             EntryCase{{3, "teh", "the2"}, true, true}, EntryCase{{4, "teh", "the"}, false, false},
-                             EntryCase{{3, "Teh", "the"}, false, false}, EntryCase{{3, "teh", "二"}, false, true}}) {
-    EXPECT_EQ(correction_entry_matches(e.entry, 3, "teh", e.allow_digits), e.matches)
-        << e.entry.position << " " << e.entry.first << " " << e.entry.second;
-  }
-
-  EXPECT_EQ(next_occurrence("one two one", "one", 0), 0U);
-  EXPECT_EQ(next_occurrence("one two one", "one", 1), 8U);
-  EXPECT_EQ(next_occurrence("one two one", "one", 9), std::nullopt);
-  EXPECT_EQ(next_occurrence("one", "one", 4), std::nullopt);
-  EXPECT_EQ(next_occurrence("one", "", 3), 3U);
 }
 
 TEST(IndexingProgress, PhasesAndUnderstandingPercent) {

@@ -1,19 +1,20 @@
-// Small predicates and helpers that other subsystems hand to their loops: distinct trimmed texts (AI
-// correction answer check), equality of integer lists (AI correction batches), the match of a shared
-// correction entry against its target, and the next occurrence of a text (number normalisation).
+// Checks that the AI correction run applies in its loops: distinct trimmed texts (the check of a
+// correction model's answer), equality of integer lists (the batches of a run), and the match of a
+// shared correction entry against its target.
+//
 // Pure except `DistinctTrimmedTexts`, which remembers the texts of one run; none is shared between
 // threads.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
 
-namespace veltra::core {
+namespace veltra::workflows {
 
 // Keeps each text once per run: trimmed of Unicode white space at both ends, dropped when empty or
 // when an equal trimmed text was kept before.
@@ -39,8 +40,4 @@ struct CorrectionEntry {
 bool correction_entry_matches(const CorrectionEntry& entry, std::int32_t target_position,
                               std::string_view target_first, bool allow_digits);
 
-// The byte position of the first occurrence of `needle` in `text` at or after `from`, counted from the
-// start of `text`; none when there is none (or `from` lies beyond the text).
-std::optional<std::size_t> next_occurrence(std::string_view text, std::string_view needle, std::size_t from);
-
-}  // namespace veltra::core
+}  // namespace veltra::workflows

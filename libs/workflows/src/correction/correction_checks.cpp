@@ -1,11 +1,11 @@
-// Small predicates handed to the loops of other subsystems.
-#include "veltra/core/correction/shared_predicates.hpp"
+// Checks of the AI correction run (see the header).
+#include "veltra/workflows/correction/correction_checks.hpp"
 
 #include <algorithm>
 
 #include "veltra/base/text/unicode.hpp"
 
-namespace veltra::core {
+namespace veltra::workflows {
 
 std::optional<std::string> DistinctTrimmedTexts::admit(std::string_view text) {
   const std::string_view trimmed = base::trim_white_space(text);
@@ -25,11 +25,4 @@ bool correction_entry_matches(const CorrectionEntry& entry, std::int32_t target_
   return std::none_of(entry.second.begin(), entry.second.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::optional<std::size_t> next_occurrence(std::string_view text, std::string_view needle, std::size_t from) {
-  if (from > text.size()) return std::nullopt;
-  const std::size_t at = text.find(needle, from);
-  if (at == std::string_view::npos) return std::nullopt;
-  return at;
-}
-
-}  // namespace veltra::core
+}  // namespace veltra::workflows
