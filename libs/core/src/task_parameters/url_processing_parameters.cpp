@@ -1,10 +1,9 @@
-// Checks and filters over parsed JSON values (see the header).
-#include "veltra/core/task_parameters/json_checks.hpp"
+// The completeness check of stored `url_processing` parameters (see the header).
+#include "veltra/core/task_parameters/url_processing_parameters.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <string_view>
+#include <string>
 
 namespace veltra::core {
 namespace {
@@ -33,22 +32,6 @@ bool url_processing_parameters_complete(const base::JsonResult<nlohmann::json>& 
   if (!action.is_string()) return false;
   const std::string& text = action.get_ref<const std::string&>();
   return text == "transcribe" || text == "summarize" || text == "download";
-}
-
-void drop_keyframe_selections(std::vector<nlohmann::json>& selections) {
-  std::erase_if(selections, [](const nlohmann::json& entry) {
-    const nlohmann::json& section = value_at(entry, "section");
-    return section.is_string() && section.get_ref<const std::string&>() == "identify_keyframes";
-  });
-}
-
-std::vector<std::pair<std::string, std::string>> public_env_entries(
-    const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& entry : entries) {
-    if (std::string_view(entry.first).starts_with("PUBLIC_")) out.push_back(entry);
-  }
-  return out;
 }
 
 }  // namespace veltra::core
