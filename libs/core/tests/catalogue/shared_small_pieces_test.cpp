@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "veltra/test_support/record_read_outcomes.hpp"
-#include "veltra/core/summary/address_checks.hpp"
 #include "veltra/core/indexing/indexing_progress.hpp"
 #include "veltra/base/json/json_extra_codecs.hpp"
 #include "veltra/base/json/json_reader.hpp"
@@ -80,58 +79,6 @@ TEST(VideoPlatformListDeathTest, AListThatDoesNotReadStopsTheProcess) {
   EXPECT_DEATH(read_video_platforms_or_stop(R"([{"id":"a"}])"),
                "invalid bundled video platform metadata: missing field `domains`");
   EXPECT_DEATH(read_video_platforms_or_stop("{}"), "invalid bundled video platform metadata");
-}
-
-TEST(AddressChecks, WebResourceLinks) {
-  struct Case {
-    std::string_view section;
-    std::string_view item;
-    bool link;
-  };
-  for (const Case& c : {
-           Case{"resources", R"({"url":"https://example.com/tool"})", true},
-           Case{"resources", R"({"url":"http://example.com"})", true},
-           Case{"resources", R"({"url":"HTTPS://EXAMPLE.COM/x"})", true},
-           Case{"resources", R"({"url":"ftp://example.com/file"})", false},
-           Case{"resources", R"({"name":"Tool"})", false},
-           Case{"resources", R"({"url":3})", false},
-           Case{"resources", R"({"url":""})", false},
-           Case{"resources", R"({"url":"example.com/tool"})", false},
-           Case{"resources", R"({"url":"/relative/path"})", false},
-           Case{"resources", R"({"url":"https://"})", false},
-           Case{"resources", R"({"url":"mailto:someone@example.com"})", false},
-           Case{"notes", R"({"url":"https://example.com"})", false},
-           Case{"Resources", R"({"url":"https://example.com"})", false},
-           Case{"resources", R"("https://example.com")", false},
-       }) {
-    EXPECT_EQ(is_web_resource_link(c.section, base::JsonValue::parse(c.item)), c.link) << c.section << " " << c.item;
-  }
-}
-
-TEST(AddressChecks, UsablePodcastFormats) {
-  const MediaAddressCheck accepts = [](std::string_view url) {
-    return url.starts_with("https://media.example.net/");
-  };
-  struct Case {
-    std::string_view format;
-    bool usable;
-  };
-  for (const Case& c : {
-           Case{R"({"url":"https://media.example.net/a.m4a"})", true},
-           Case{R"({"url":"https://media.example.net/a.m4a","has_drm":false})", true},
-           Case{R"({"url":"https://media.example.net/a.m4a","has_drm":null})", true},
-           Case{R"({"url":"https://media.example.net/a.m4a","has_drm":true})", false},
-           Case{R"({"url":"https://media.example.net/a.m4a","has_drm":"true"})", true},
-           Case{R"({"url":"https://other.example.org/a.m4a"})", false},
-           Case{R"({"url":5})", false},
-           Case{R"({})", false},
-           Case{R"({"url":"https://media.example.net/a.m4a","manifest_url":"https://other.example.org/m"})", false},
-           Case{R"({"url":"https://media.example.net/a.m4a","manifest_url":"https://media.example.net/m"})", true},
-           Case{R"({"url":"https://media.example.net/a.m4a","manifest_url":5})", true},
-           Case{R"({"url":"https://media.example.net/a.m4a","manifest_url":null})", true},
-       }) {
-    EXPECT_EQ(is_usable_podcast_format(base::JsonValue::parse(c.format), accepts), c.usable) << c.format;
-  }
 }
 
 TEST(IndexingProgress, PhasesAndUnderstandingPercent) {

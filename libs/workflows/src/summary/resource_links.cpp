@@ -1,14 +1,12 @@
-// Address checks of podcast formats and summary resources; addresses are parsed with libcurl's URL
-// parser.
-#include "veltra/core/summary/address_checks.hpp"
+// The web-address check of summary resources; addresses are parsed with libcurl's URL parser.
+#include "veltra/workflows/summary/resource_links.hpp"
 
 #include <memory>
 #include <string>
 
 #include <curl/curl.h>
 
-namespace veltra::core {
-
+namespace veltra::workflows {
 namespace {
 
 struct CurlUrlDeleter {
@@ -43,31 +41,13 @@ bool is_absolute_web_address(const std::string& text) {
   return !url_part(url.get(), CURLUPART_HOST).empty();
 }
 
-const base::JsonValue* member(const base::JsonValue& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  const auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
 }  // namespace
 
-bool is_usable_podcast_format(const base::JsonValue& format, const MediaAddressCheck& accepts_media_url) {
-  if (const base::JsonValue* drm = member(format, "has_drm"); drm != nullptr && drm->is_boolean() && drm->get<bool>()) {
-    return false;
-  }
-  const base::JsonValue* url = member(format, "url");
-  if (url == nullptr || !url->is_string() || !accepts_media_url(url->get_ref<const std::string&>())) return false;
-  if (const base::JsonValue* manifest = member(format, "manifest_url"); manifest != nullptr && manifest->is_string()) {
-    return accepts_media_url(manifest->get_ref<const std::string&>());
-  }
-  return true;
-}
-
 bool is_web_resource_link(std::string_view section_key, const base::JsonValue& item) {
-  if (section_key != "resources") return false;
-  const base::JsonValue* url = member(item, "url");
-  if (url == nullptr || !url->is_string()) return false;
+  if (section_key != "resources" || !item.is_object()) return false;
+  const auto url = item.find("url");
+  if (url == item.end() || !url->is_string()) return false;
   return is_absolute_web_address(url->get_ref<const std::string&>());
 }
 
-}  // namespace veltra::core
+}  // namespace veltra::workflows
