@@ -1,31 +1,14 @@
-// The DCT table, the Bilibili client and the key-frame conversion.
-#include "veltra/core/recognition/media_utilities.hpp"
+// The shared client of Bilibili web requests: libcurl options and one share handle.
+#include "veltra/servers/bilibili/bilibili_http_client.hpp"
 
 #include <curl/curl.h>
 
-#include <cmath>
-#include <limits>
 #include <mutex>
-#include <numbers>
+#include <string>
 
 #include "veltra/base/i18n/messages.hpp"
 
-namespace veltra::core {
-
-PhashDctTable build_phash_dct_table() {
-  PhashDctTable table{};
-  for (int u = 0; u < 8; ++u) {
-    for (int n = 0; n < 32; ++n) {
-      table[u][n] = std::cos(static_cast<double>(u * (2 * n + 1)) * std::numbers::pi * 0.015625);
-    }
-  }
-  return table;
-}
-
-const PhashDctTable& phash_dct_table() {
-  static const PhashDctTable table = build_phash_dct_table();
-  return table;
-}
+namespace veltra::servers {
 
 // libcurl's share handle with the locks it needs to be used from several threads at once.
 struct BilibiliHttpClient::Shared {
@@ -74,21 +57,4 @@ base::Result<std::shared_ptr<const BilibiliHttpClient>> bilibili_http_client() {
   return client;
 }
 
-base::Result<EngineFrameImage> rgb_frame_to_engine_image(const RgbFrameView& frame) {
-  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
-  const std::uint64_t w = frame.width;
-  const std::uint64_t h = frame.height;
-  if (w > kMax || h > kMax || 3 * w > kMax) {
-    return base::fail(base::translate_with_args("rust.shot_comprehend.error.invalid_dimensions", std::nullopt,
-                                    {{"width", std::to_string(w)}, {"height", std::to_string(h)}}));
-  }
-  EngineFrameImage image;
-  image.data.assign(frame.pixels.begin(), frame.pixels.end());
-  image.width = static_cast<std::int32_t>(w);
-  image.height = static_cast<std::int32_t>(h);
-  image.stride = static_cast<std::int32_t>(3 * w);
-  image.channels = 3;
-  return image;
-}
-
-}  // namespace veltra::core
+}  // namespace veltra::servers
