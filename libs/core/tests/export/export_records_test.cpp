@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "veltra/test_support/record_compact_form.hpp"
 #include "veltra/test_support/record_read_expectations.hpp"
 #include "veltra/core/export/export_records.hpp"
 #include "veltra/base/json/json_reader.hpp"
@@ -14,31 +15,21 @@
 namespace veltra::core {
 namespace {
 
-template <class T>
-std::string read_error(std::string_view text) {
-  auto read = base::read_record_from_text<T>(text);
-  return read ? std::string("<read>") : read.error().message;
-}
-
-std::string shape(const base::RecordDescriptor& d) {
-  std::string out(d.name);
-  for (const base::FieldDescriptor& f : d.fields) {
-    out += " ";
-    out += f.key;
-    out += f.presence == base::Presence::required ? "!" : f.presence == base::Presence::optional ? "?" : "=";
-  }
-  return out;
-}
+using base::testing::compact_form;
+using base::testing::read_error;
 
 TEST(ExportRecords, WireShapes) {
-  EXPECT_EQ(shape(base::record_descriptor<ExportSegmentInput>()), "ExportSegmentInput start! end!");
-  EXPECT_EQ(shape(base::record_descriptor<ExportMediaRequest>()),
-            "ExportMediaRequest mediaFilePath! outputFilePath? mode! segments! resolution? bitrate? format!");
-  EXPECT_EQ(shape(base::record_descriptor<ExportTimelineRequest>()),
-            "ExportTimelineRequest mediaFilePath! outputFilePath? timelineName! mode! segments! format!");
-  EXPECT_EQ(shape(base::record_descriptor<ExportShotInput>()), "ExportShotInput shotIndex! startMs! endMs!");
-  EXPECT_EQ(shape(base::record_descriptor<ExportShotsRequest>()),
-            "ExportShotsRequest mediaFilePath! outputDirectory! fileName! mergeShots! shots!");
+  EXPECT_EQ(compact_form(base::record_descriptor<ExportSegmentInput>()), "ExportSegmentInput{start:string!, end:string!}");
+  EXPECT_EQ(compact_form(base::record_descriptor<ExportMediaRequest>()),
+            "ExportMediaRequest{mediaFilePath:string!, outputFilePath:string??, mode:enum ExportMode!, "
+            "segments:[ExportSegmentInput]!, resolution:string??, bitrate:string??, format:string!}");
+  EXPECT_EQ(compact_form(base::record_descriptor<ExportTimelineRequest>()),
+            "ExportTimelineRequest{mediaFilePath:string!, outputFilePath:string??, timelineName:string!, "
+            "mode:enum ExportMode!, segments:[ExportSegmentInput]!, format:string!}");
+  EXPECT_EQ(compact_form(base::record_descriptor<ExportShotInput>()), "ExportShotInput{shotIndex:i32!, startMs:i32!, endMs:i32!}");
+  EXPECT_EQ(compact_form(base::record_descriptor<ExportShotsRequest>()),
+            "ExportShotsRequest{mediaFilePath:string!, outputDirectory:string!, fileName:string!, mergeShots:bool!, "
+            "shots:[ExportShotInput]!}");
   const base::EnumDescriptor& mode = base::enum_descriptor<ExportMode>();
   ASSERT_EQ(mode.texts.size(), 2u);
   EXPECT_EQ(mode.texts[0], "highlight");

@@ -5,17 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "veltra/test_support/record_read_expectations.hpp"
 #include "veltra/base/json/json_reader.hpp"
 #include "veltra/models/transcripts/stored_transcript_records.hpp"
 
 namespace veltra::models {
 namespace {
 
-template <class T>
-std::string read_error(std::string_view text) {
-  auto read = base::read_record_from_text<T>(text);
-  return read ? std::string("<read>") : read.error().message;
-}
+using base::testing::read_error;
 
 TEST(StoredTranscriptRecords, WordsJsonGoldenAndRoundTrip) {
   const std::vector<SegmentWordJson> words = {{"你好", 0, 480, 0.5}, {"world", 480, 900, std::nullopt}};

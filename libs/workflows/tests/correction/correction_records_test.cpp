@@ -5,17 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "veltra/test_support/record_read_expectations.hpp"
 #include "veltra/base/json/json_reader.hpp"
 #include "veltra/workflows/correction/correction_records.hpp"
 
 namespace veltra::workflows {
 namespace {
 
-template <class T>
-std::string read_error(std::string_view text) {
-  auto read = base::read_record_from_text<T>(text);
-  return read ? std::string("<read>") : read.error().message;
-}
+using base::testing::read_error;
 
 const std::string base = R"("workspaceId":1,"mediaFilePath":"a.mp4","language":"zh","supplierId":"s")";
 

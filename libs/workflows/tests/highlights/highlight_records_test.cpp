@@ -4,17 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "veltra/test_support/record_read_expectations.hpp"
 #include "veltra/base/json/json_reader.hpp"
 #include "veltra/workflows/highlights/highlight_records.hpp"
 
 namespace veltra::workflows {
 namespace {
 
-template <class T>
-std::string read_error(std::string_view text) {
-  auto read = base::read_record_from_text<T>(text);
-  return read ? std::string("<read>") : read.error().message;
-}
+using base::testing::read_error;
 
 struct Case {
   std::string text;
