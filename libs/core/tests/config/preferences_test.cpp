@@ -5,35 +5,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "veltra/test_support/temp_directory.hpp"
+#include "veltra/test_support/temp_app_paths.hpp"
+#include "veltra/test_support/test_files.hpp"
 #include "veltra/base/files/app_paths.hpp"
 #include "veltra/base/json/json_reader.hpp"
 
 namespace veltra::core {
 namespace {
 
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using base::testing::read_file_text;
+using base::testing::write_file_text;
 
-class PreferencesTest : public ::testing::Test {
+class PreferencesTest : public base::testing::TempAppPathsTest {
  protected:
   std::filesystem::path file() const { return config.data_dir / "preferences.json"; }
-  void write_file(const std::string& text) {
-    std::filesystem::create_directories(config.data_dir);
-    std::ofstream(file(), std::ios::binary) << text;
-  }
-  base::TempDirectory dir;
-  base::AppPathsConfig config = base::AppPathsConfig::under(dir.path());
-  base::ScopedAppPaths paths{config};
+  void write_file(const std::string& text) { write_file_text(file(), text); }
 };
 
 TEST_F(PreferencesTest, MissingFileGivesDefaultsAndCreatesOnlyTheDirectory) {
@@ -49,7 +38,7 @@ TEST_F(PreferencesTest, MissingFileGivesDefaultsAndCreatesOnlyTheDirectory) {
 TEST_F(PreferencesTest, SaveWritesExactFiveLinesAndRoundTrips) {
   AppPreferences prefs{"system", std::nullopt, "zh"};
   ASSERT_TRUE(save_preferences(prefs).has_value());
-  EXPECT_EQ(read_all(file()), "{\n  \"theme\": \"system\",\n  \"quick_pane_shortcut\": null,\n  \"language\": \"zh\"\n}");
+  EXPECT_EQ(read_file_text(file()), "{\n  \"theme\": \"system\",\n  \"quick_pane_shortcut\": null,\n  \"language\": \"zh\"\n}");
   for (const auto& entry : std::filesystem::directory_iterator(config.data_dir)) {
     EXPECT_EQ(entry.path().filename(), "preferences.json");
   }
@@ -95,9 +84,9 @@ TEST_F(PreferencesTest, InvalidThemeLeavesFileAndHandAddedMembersGoOnSave) {
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().message, "Invalid theme: must be 'light', 'dark', or 'system'");
   }
-  EXPECT_EQ(read_all(file()), R"({"theme":"dark","extra":true})");
+  EXPECT_EQ(read_file_text(file()), R"({"theme":"dark","extra":true})");
   ASSERT_TRUE(save_preferences({"light", std::nullopt, std::nullopt}).has_value());
-  EXPECT_EQ(read_all(file()).find("extra"), std::string::npos);
+  EXPECT_EQ(read_file_text(file()).find("extra"), std::string::npos);
 }
 
 TEST_F(PreferencesTest, UnreadableFileFailsWithReadText) {
