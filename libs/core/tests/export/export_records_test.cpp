@@ -16,6 +16,7 @@ namespace veltra::core {
 namespace {
 
 using base::testing::compact_form;
+using base::testing::expect_reads;
 using base::testing::read_error;
 
 TEST(ExportRecords, WireShapes) {
@@ -56,11 +57,7 @@ TEST(ExportRecords, MediaRequest) {
   ASSERT_TRUE(object_mode);
   EXPECT_EQ(object_mode->mode, ExportMode::highlight);
 
-  struct Case {
-    std::string text;
-    std::string error;
-  };
-  const std::vector<Case> cases = {
+  expect_reads<ExportMediaRequest>({
       {R"({"mediaFilePath":"m","mode":"highlight","segments":[]})", "missing field `format`"},
       {R"({"mediaFilePath":"m","segments":[]})", "missing field `mode`"},
       {R"({"mediaFilePath":"m","mode":"Highlight","segments":[],"format":"f"})",
@@ -73,8 +70,7 @@ TEST(ExportRecords, MediaRequest) {
       {R"({"mediaFilePath":"m","mode":"delete","segments":[["0"]],"format":"f"})",
        "invalid length 1, expected struct ExportSegmentInput with 2 elements"},
       {R"(["m",null,"delete",[],null,null])", "invalid length 6, expected struct ExportMediaRequest with 7 elements"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(read_error<ExportMediaRequest>(c.text), c.error) << c.text;
+  });
 }
 
 TEST(ExportRecords, ShotsAndTimelineRequests) {

@@ -12,6 +12,7 @@
 namespace veltra::models {
 namespace {
 
+using base::testing::expect_reads;
 using base::testing::read_error;
 
 TEST(StoredTranscriptRecords, WordsJsonGoldenAndRoundTrip) {
@@ -56,11 +57,7 @@ TEST(StoredTranscriptRecords, SegmentReadsFromTextAndValueAndRoundTrips) {
 }
 
 TEST(StoredTranscriptRecords, SegmentAndRangeErrors) {
-  struct Case {
-    std::string text;
-    std::string error;
-  };
-  const std::vector<Case> cases = {
+  expect_reads<StoredTranscriptSegment>({
       {R"({"id":1,"segmentIndex":0,"startMs":0,"endMs":1,"text":"","deletedRanges":[]})",
        "missing field `highlightedRanges`"},
       {R"({"id":1,"segmentIndex":0,"startMs":0,"endMs":1,"text":"","deletedRanges":null,"highlightedRanges":[]})",
@@ -76,8 +73,7 @@ TEST(StoredTranscriptRecords, SegmentAndRangeErrors) {
        "invalid length 4, expected struct TranscriptTextRangeRecord with 6 elements"},
       {R"({"id":1,"segmentIndex":0,"startMs":0,"endMs":1,"text":"","words":[{"id":1,"word":"a","startMs":0}],"deletedRanges":[],"highlightedRanges":[]})",
        "missing field `endMs`"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(read_error<StoredTranscriptSegment>(c.text), c.error) << c.text;
+  });
 
   auto ten = base::read_record_from_text<StoredTranscriptSegment>(R"([1,0,null,null,0,1,"",null,[],[]])");
   ASSERT_TRUE(ten) << ten.error().text();

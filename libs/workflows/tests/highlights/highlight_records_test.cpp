@@ -14,12 +14,7 @@
 namespace veltra::workflows {
 namespace {
 
-using base::testing::read_error;
-
-struct Case {
-  std::string text;
-  std::string error;
-};
+using base::testing::expect_reads;
 
 TEST(HighlightRecords, HighlightReply) {
   auto minimal = read_llm_highlight_response(
@@ -42,14 +37,13 @@ TEST(HighlightRecords, HighlightReply) {
   EXPECT_EQ(scores->emotion, 120.0);
   EXPECT_EQ(scores->overall, 0.0);
 
-  const std::vector<Case> cases = {
+  expect_reads<LlmHighlightResponse>({
       {R"({"highlights":null})", "invalid type: null, expected a sequence"},
       {R"({"highlights":[[1]]})", "invalid length 1, expected struct LlmHighlight with 8 elements"},
       {R"({"highlights":[{"startSegmentId":1,"endSegmentId":2}]})", "missing field `start_segment_id`"},
       {R"({"highlights":[{"start_segment_id":"1","end_segment_id":2}]})", "invalid type: string \"1\", expected i64"},
       {R"({"highlights":[{"start_segment_id":1,"end_segment_id":2,"type":null}]})", "invalid type: null, expected a string"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(read_error<LlmHighlightResponse>(c.text), c.error) << c.text;
+  });
 
   LlmHighlight full{1, 2, 1.5, 9.25, "funny", "t", "r", {1, 2, 3, 4, 5, 6}};
   auto again = base::read_record_from_text<LlmHighlight>(base::write_json(full));
@@ -77,12 +71,12 @@ TEST(HighlightRecords, EveryMemberIsWrittenInOrder) {
 
 TEST(HighlightRecords, DeletedTextCountsUtf16Units) {
   const std::string text = "a\xF0\x9F\x98\x80" "b";  // a, U+1F600, b: four UTF-16 units
-  struct RangeCase {
+  struct Case {
     DeletedTextRange range;
     bool deleted;
   };
-  const RangeCase cases[] = {{{3, 4}, true}, {{4, 5}, false}, {{2, 2}, false}, {{0, 1}, true}, {{3, 1}, false}};
-  for (const RangeCase& c : cases) {
+  const Case cases[] = {{{3, 4}, true}, {{4, 5}, false}, {{2, 2}, false}, {{0, 1}, true}, {{3, 1}, false}};
+  for (const Case& c : cases) {
     const DeletedTextRange ranges[] = {c.range};
     EXPECT_EQ(segment_has_deleted_text(text, ranges), c.deleted) << c.range.start << "," << c.range.end;
   }

@@ -11,12 +11,7 @@
 namespace veltra::workflows {
 namespace {
 
-using base::testing::read_error;
-
-struct Case {
-  std::string text;
-  std::string error;
-};
+using base::testing::expect_reads;
 
 TEST(KeyframeMarkingRecords, TaskParameters) {
   using identify_keyframes::Parameters;
@@ -31,7 +26,7 @@ TEST(KeyframeMarkingRecords, TaskParameters) {
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *read);
 
-  const std::vector<Case> cases = {
+  expect_reads<Parameters>({
       {"{" + base + R"(,"chapters":[],"forceRegenerate":null})", "invalid type: null, expected a boolean"},
       {"{" + base + "}", "missing field `chapters`"},
       {"{" + base + R"(,"chapters":[{"id":1,"note_id":3,"title":"t","start_ms":2147483648,"end_ms":9}]})",
@@ -39,8 +34,7 @@ TEST(KeyframeMarkingRecords, TaskParameters) {
       {"{" + base + R"(,"chapters":[{"id":1,"noteId":3,"title":"t","startMs":0,"endMs":9}]})", "missing field `note_id`"},
       {R"({"workspaceId":1,"relativePath":"a","mediaId":9223372036854775808})",
        "invalid value: integer `9223372036854775808`, expected i64"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(read_error<Parameters>(c.text), c.error) << c.text;
+  });
 }
 
 }  // namespace

@@ -11,12 +11,8 @@
 namespace veltra::workflows {
 namespace {
 
+using base::testing::expect_reads;
 using base::testing::read_error;
-
-struct Case {
-  std::string text;
-  std::string error;
-};
 
 TEST(MarkingReplyRecords, ReplyAndCachedSelection) {
   auto read = base::read_record_from_text<Response>(
@@ -27,7 +23,7 @@ TEST(MarkingReplyRecords, ReplyAndCachedSelection) {
   ASSERT_TRUE(short_array);
   EXPECT_TRUE(short_array->chapter.is_null());
 
-  const std::vector<Case> responses = {
+  expect_reads<Response>({
       {R"({"frames":[],"highlights":[],"notes":1})",
        "unknown field `notes`, expected one of `frames`, `highlights`, `chapter`, `segments`"},
       {R"({"frames":[],"highlights":[],"chapter":1,"chapter":2})", "duplicate field `chapter`"},
@@ -37,8 +33,7 @@ TEST(MarkingReplyRecords, ReplyAndCachedSelection) {
       {R"({"frames":[{"sentence_id":1}],"highlights":[]})",
        "unknown field `sentence_id`, expected one of `s`, `word`, `occurrence`, `description`"},
       {R"({"frames":[],"highlights":[{"s":0,"e":1}]})", "missing field `t`"},
-  };
-  for (const Case& c : responses) EXPECT_EQ(read_error<Response>(c.text), c.error) << c.text;
+  });
   EXPECT_EQ(read_error<Selection>(R"({"frames":[],"highlights":[],"x":1})"),
             "unknown field `x`, expected `frames` or `highlights`");
   EXPECT_EQ(read_error<Selection>("[[]]"), "invalid length 1, expected struct Selection with 2 elements");
