@@ -2,14 +2,12 @@
 // overrides, damaged files and two processes writing at once.
 #include "veltra/core/config/config_store.hpp"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "veltra/test_support/child_processes.hpp"
 #include "veltra/test_support/temp_app_paths.hpp"
 #include "veltra/test_support/test_files.hpp"
 #include "veltra/base/files/app_paths.hpp"
@@ -19,6 +17,7 @@
 namespace veltra::core {
 namespace {
 
+using base::testing::all_succeed_in_child_processes;
 using base::testing::read_file_text;
 using base::testing::write_file_text;
 
@@ -227,22 +226,12 @@ TEST_F(ConfigStoreTest, DamagedOrMissingFileFailsEveryOperationAndIsNotOverwritt
 
 TEST_F(ConfigStoreTest, TwoProcessesWritingAtOnceLoseNoUpdate) {
   constexpr int kWrites = 40;
-  pid_t children[2];
-  for (int p = 0; p < 2; ++p) {
-    children[p] = ::fork();
-    ASSERT_GE(children[p], 0);
-    if (children[p] == 0) {
-      for (int i = 0; i < kWrites; ++i) {
-        if (!set_config_value("proc" + std::to_string(p) + ".key" + std::to_string(i), i)) ::_exit(1);
-      }
-      ::_exit(0);
+  EXPECT_TRUE(all_succeed_in_child_processes(2, [](int p) {
+    for (int i = 0; i < kWrites; ++i) {
+      if (!set_config_value("proc" + std::to_string(p) + ".key" + std::to_string(i), i)) return false;
     }
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return true;
+  }));
   auto parsed = nlohmann::json::parse(read_file_text(store_file()));
   for (int p = 0; p < 2; ++p) {
     for (int i = 0; i < kWrites; ++i) {

@@ -2,12 +2,9 @@
 // and concurrent saves.
 #include "veltra/core/config/preferences.hpp"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-
 #include <gtest/gtest.h>
 
+#include "veltra/test_support/child_processes.hpp"
 #include "veltra/test_support/temp_app_paths.hpp"
 #include "veltra/test_support/test_files.hpp"
 #include "veltra/base/files/app_paths.hpp"
@@ -16,6 +13,7 @@
 namespace veltra::core {
 namespace {
 
+using base::testing::all_succeed_in_child_processes;
 using base::testing::read_file_text;
 using base::testing::write_file_text;
 
@@ -97,22 +95,12 @@ TEST_F(PreferencesTest, UnreadableFileFailsWithReadText) {
 }
 
 TEST_F(PreferencesTest, ConcurrentSavesFromTwoProcessesLeaveOneCompleteRecord) {
-  pid_t children[2];
-  for (int p = 0; p < 2; ++p) {
-    children[p] = ::fork();
-    ASSERT_GE(children[p], 0);
-    if (children[p] == 0) {
-      for (int i = 0; i < 50; ++i) {
-        if (!save_preferences({p == 0 ? "dark" : "light", std::to_string(i), std::nullopt})) ::_exit(1);
-      }
-      ::_exit(0);
+  EXPECT_TRUE(all_succeed_in_child_processes(2, [](int p) {
+    for (int i = 0; i < 50; ++i) {
+      if (!save_preferences({p == 0 ? "dark" : "light", std::to_string(i), std::nullopt})) return false;
     }
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return true;
+  }));
   auto loaded = load_preferences();
   ASSERT_TRUE(loaded.has_value()) << loaded.error().message;
   EXPECT_EQ(loaded->quick_pane_shortcut, "49");

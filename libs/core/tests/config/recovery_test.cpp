@@ -2,14 +2,13 @@
 #include "veltra/core/config/recovery.hpp"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utime.h>
 
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "veltra/test_support/child_processes.hpp"
 #include "veltra/test_support/temp_app_paths.hpp"
 #include "veltra/test_support/test_files.hpp"
 #include "veltra/base/files/app_paths.hpp"
@@ -17,6 +16,7 @@
 namespace veltra::core {
 namespace {
 
+using base::testing::all_succeed_in_child_processes;
 using base::testing::read_file_text;
 
 using namespace std::chrono_literals;
@@ -110,24 +110,14 @@ TEST_F(RecoveryTest, FailedSaveKeepsEarlierCopy) {
 }
 
 TEST_F(RecoveryTest, OverlappingSavesOfOneNameEndWithOneCompleteFile) {
-  pid_t children[2];
-  for (int p = 0; p < 2; ++p) {
-    children[p] = ::fork();
-    ASSERT_GE(children[p], 0);
-    if (children[p] == 0) {
-      nlohmann::json big = nlohmann::json::array();
-      for (int i = 0; i < 2000; ++i) big.push_back(p);
-      for (int i = 0; i < 30; ++i) {
-        if (!save_emergency_data("shared", big)) ::_exit(1);
-      }
-      ::_exit(0);
+  EXPECT_TRUE(all_succeed_in_child_processes(2, [](int p) {
+    nlohmann::json big = nlohmann::json::array();
+    for (int i = 0; i < 2000; ++i) big.push_back(p);
+    for (int i = 0; i < 30; ++i) {
+      if (!save_emergency_data("shared", big)) return false;
     }
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return true;
+  }));
   auto loaded = load_emergency_data("shared");
   ASSERT_TRUE(loaded.has_value());
   ASSERT_EQ(loaded->size(), 2000u);

@@ -1,7 +1,6 @@
 // The YouTube session file and cookie copies against real files.
 #include "veltra/core/config/youtube_session.hpp"
 
-
 #include <fstream>
 
 #include <gtest/gtest.h>

@@ -6,8 +6,6 @@
 
 #include <lz4.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -19,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "veltra/base/crypto/age_file.hpp"
+#include "veltra/test_support/child_processes.hpp"
 #include "veltra/test_support/temp_directory.hpp"
 #include "veltra/test_support/test_files.hpp"
 
@@ -30,6 +29,7 @@ namespace fs = std::filesystem;
 constexpr int kTestWorkFactor = 10;
 
 using base::testing::read_file_bytes;
+using base::testing::succeeds_in_child_process;
 using base::testing::write_file_bytes;
 
 std::string repeat(std::string_view unit, std::size_t count) {
@@ -147,20 +147,13 @@ TEST_F(SensitiveStoreTest, KeyAndValueLimitsAreCheckedBeforeAnyFileIsTouched) {
 
 TEST_F(SensitiveStoreTest, RoundTripsAcrossProcesses) {
   // Each step runs in its own process: nothing survives between calls but the files.
-  auto in_child = [&](const std::function<bool()>& step) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(step() ? 0 : 1);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  };
-  EXPECT_TRUE(in_child([&] { return set_sensitive_value(options_, "pw", "api", "sk-1").has_value(); }));
-  EXPECT_TRUE(in_child([&] { return set_sensitive_value(options_, "pw", "user", "ada").has_value(); }));
-  EXPECT_TRUE(in_child([&] {
+  EXPECT_TRUE(succeeds_in_child_process([&] { return set_sensitive_value(options_, "pw", "api", "sk-1").has_value(); }));
+  EXPECT_TRUE(succeeds_in_child_process([&] { return set_sensitive_value(options_, "pw", "user", "ada").has_value(); }));
+  EXPECT_TRUE(succeeds_in_child_process([&] {
     auto value = get_sensitive_value(options_, "pw", "api");
     return value && *value == std::optional<std::string>("sk-1");
   }));
-  EXPECT_TRUE(in_child([&] { return delete_sensitive_value(options_, "pw", "api").value_or(false); }));
+  EXPECT_TRUE(succeeds_in_child_process([&] { return delete_sensitive_value(options_, "pw", "api").value_or(false); }));
   EXPECT_EQ(get("pw", "api"), std::nullopt);
   EXPECT_EQ(get("pw", "user"), "ada");
 }
