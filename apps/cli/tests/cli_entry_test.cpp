@@ -6,14 +6,14 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "veltra/base/i18n/messages.hpp"
+#include "veltra/test_support/temp_directory.hpp"
+#include "veltra/test_support/test_files.hpp"
 
 extern char** environ;
 
@@ -25,18 +25,11 @@ struct CliRun {
   std::string err;
 };
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Runs veltra-cli with `args`, its standard output and error going to files that are read back.
 CliRun run_cli(const std::vector<std::string>& args) {
-  std::filesystem::path dir = testing::TempDir();
-  std::filesystem::path out = dir / ("cli-out-" + std::to_string(getpid()));
-  std::filesystem::path err = dir / ("cli-err-" + std::to_string(getpid()));
+  const veltra::base::TempDirectory dir;
+  const std::filesystem::path out = dir / "stdout";
+  const std::filesystem::path err = dir / "stderr";
   std::vector<char*> argv;
   std::string program = VELTRA_CLI_PATH;
   argv.push_back(program.data());
@@ -59,8 +52,8 @@ CliRun run_cli(const std::vector<std::string>& args) {
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  run.out = read_file(out);
-  run.err = read_file(err);
+  run.out = veltra::base::testing::read_file_text(out);
+  run.err = veltra::base::testing::read_file_text(err);
   std::filesystem::remove(out);
   std::filesystem::remove(err);
   return run;
