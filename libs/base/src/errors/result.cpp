@@ -1,4 +1,4 @@
-// Error code parsing for `Error`.
+// Construction of `Error` values and parsing of their codes.
 #include "veltra/base/errors/result.hpp"
 
 #include <system_error>
@@ -29,6 +29,8 @@ Error Error::with_code(std::string_view code, std::string_view detail) {
   }
   return Error{std::move(message)};
 }
+
+Error error_from_message(std::string_view message) { return Error{std::string(message)}; }
 
 std::string_view Error::code() const {
   return std::string_view(message).substr(0, code_length(message));

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "veltra/test_support/database_test_support.hpp"
+#include "veltra/test_support/temp_directory.hpp"
 #include "veltra/base/database/database_paths.hpp"
 
 namespace veltra::base {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
 
 TEST(WorkspaceHiddenDir, PrefersVeltraThenALegacyDirectory) {
   struct Case {
@@ -32,7 +32,7 @@ TEST(WorkspaceHiddenDir, PrefersVeltraThenALegacyDirectory) {
       {"plain file .miravo is not", false, false, false, true, ".veltra"},
   };
   for (const Case& c : cases) {
-    TempDir workspace;
+    TempDirectory workspace;
     if (c.veltra_dir) fs::create_directory(workspace / ".veltra");
     if (c.veltra_file) std::ofstream(workspace / ".veltra") << "x";
     if (c.legacy_dir) fs::create_directory(workspace / ".miravo");
@@ -43,13 +43,13 @@ TEST(WorkspaceHiddenDir, PrefersVeltraThenALegacyDirectory) {
     EXPECT_EQ(*workspace_file_db_path(workspace.path()), workspace / c.expected / "db.sqlite") << c.name;
     EXPECT_EQ(*workspace_vector_db_path(workspace.path()), workspace / c.expected / "vec.sqlite") << c.name;
   }
-  TempDir workspace;
+  TempDirectory workspace;
   ASSERT_TRUE(workspace_hidden_dir(workspace.path()));
   EXPECT_FALSE(fs::exists(workspace / ".veltra")) << "resolving creates nothing";
 }
 
 TEST(WorkspaceHiddenDir, RefusesLinksThatCouldLeaveTheWorkspace) {
-  TempDir outside;
+  TempDirectory outside;
   fs::create_directory(outside / "elsewhere");
   std::ofstream(outside / "victim.sqlite") << "not yours";
 
@@ -75,7 +75,7 @@ TEST(WorkspaceHiddenDir, RefusesLinksThatCouldLeaveTheWorkspace) {
        ".veltra"},
   };
   for (const Case& c : cases) {
-    TempDir workspace;
+    TempDirectory workspace;
     c.arrange(workspace.path(), outside.path());
     auto hidden = workspace_hidden_dir(workspace.path());
     ASSERT_FALSE(hidden) << c.name;
@@ -88,7 +88,7 @@ TEST(WorkspaceHiddenDir, RefusesLinksThatCouldLeaveTheWorkspace) {
     EXPECT_FALSE(workspace_vector_db_path(workspace.path())) << c.name;
   }
 
-  TempDir workspace;
+  TempDirectory workspace;
   fs::create_directory(workspace / ".veltra");
   fs::create_symlink(outside / "victim.sqlite", workspace / ".veltra" / "db.sqlite");
   auto database = workspace_file_db_path(workspace.path());
@@ -99,7 +99,7 @@ TEST(WorkspaceHiddenDir, RefusesLinksThatCouldLeaveTheWorkspace) {
                 "the real file.");
   EXPECT_TRUE(workspace_vector_db_path(workspace.path())) << "the other file is not a link";
   // A stale link named .miravo is not a directory and is ignored.
-  TempDir stale;
+  TempDirectory stale;
   fs::create_symlink(outside / "nowhere", stale / ".miravo");
   EXPECT_EQ(*workspace_hidden_dir(stale.path()), stale / ".veltra");
 }
@@ -127,7 +127,7 @@ TEST(WorkspaceHiddenDir, NamesAndPathsInsideTheHiddenDirectory) {
 }
 
 TEST(DatabasePaths, EnsuresParentDirectories) {
-  TempDir dir;
+  TempDirectory dir;
   EXPECT_TRUE(ensure_sqlite_parent_dir(dir / "a/b/c/db.sqlite"));
   EXPECT_TRUE(fs::is_directory(dir / "a/b/c"));
   EXPECT_TRUE(ensure_sqlite_parent_dir(dir / "a/b/c/db.sqlite")) << "an existing directory is fine";
@@ -173,7 +173,7 @@ TEST(DatabasePaths, PreparationKeys) {
 }
 
 TEST(AppStorageDir, IsRecordedOnceAndNeverChanges) {
-  TempDir dir;
+  TempDirectory dir;
   std::ofstream(dir / "file") << "x";
   auto blocked = init_app_storage_dir(dir / "file/app");
   ASSERT_FALSE(blocked);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "veltra/test_support/database_test_support.hpp"
+#include "veltra/test_support/temp_directory.hpp"
 #include "veltra/base/database/database_paths.hpp"
 #include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
@@ -25,7 +26,6 @@ using testing::open_or_die;
 using testing::query_int;
 using testing::query_strings;
 using testing::run_script;
-using testing::TempDir;
 
 using Names = std::set<std::string>;
 
@@ -103,7 +103,7 @@ class DatabasePreparation : public ::testing::Test {
     auto registered = ensure_sqlite_vec_extension();
     ASSERT_TRUE(registered) << registered.error().message;
   }
-  TempDir workspace_;
+  TempDirectory workspace_;
 };
 
 TEST_F(DatabasePreparation, FreshWorkspaceDatabasesHaveTheWholeSchema) {

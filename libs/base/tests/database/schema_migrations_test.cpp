@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "veltra/test_support/database_test_support.hpp"
+#include "veltra/test_support/temp_directory.hpp"
 #include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_migrations.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
@@ -24,7 +25,6 @@ using testing::open_or_die;
 using testing::query_int;
 using testing::query_strings;
 using testing::run_script;
-using testing::TempDir;
 
 // A workspace database as an older version wrote it: media files without proxies, word timings in
 // their own table, millisecond voice-activity segments, notes without titles, options, paragraphs
@@ -197,7 +197,7 @@ class SchemaMigrations : public ::testing::Test {
     EXPECT_EQ(changed, std::vector<std::string>{}) << "lines that differ after the second pass";
   }
 
-  TempDir dir_;
+  TempDirectory dir_;
 };
 
 TEST_F(SchemaMigrations, AnOldWorkspaceDatabaseReachesTheCurrentLayoutWithItsData) {

@@ -36,5 +36,23 @@ TEST(ErrorCode, WithCodeBuildsTheColonForm) {
   EXPECT_EQ(result.error().code(), "INVALID_ARGUMENT");
 }
 
+TEST(ErrorCode, FromMessageKeepsTheWholeText) {
+  struct Case {
+    std::string_view message;
+    std::string_view code;
+  };
+  const Case cases[] = {
+      {"VIDEO_DOWNLOAD_FAILED", "VIDEO_DOWNLOAD_FAILED"},
+      {"Model range is too large", ""},
+      {"Invalid range start", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    const Error error = error_from_message(c.message);
+    EXPECT_EQ(error.message, c.message);
+    EXPECT_EQ(error.code(), c.code) << c.message;
+  }
+}
+
 }  // namespace
 }  // namespace veltra::base

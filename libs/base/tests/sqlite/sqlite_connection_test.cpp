@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "veltra/test_support/database_test_support.hpp"
+#include "veltra/test_support/temp_directory.hpp"
 #include "veltra/base/sqlite/sqlite.hpp"
 
 namespace veltra::base {
@@ -15,10 +16,9 @@ using testing::open_or_die;
 using testing::query_int;
 using testing::query_strings;
 using testing::run_script;
-using testing::TempDir;
 
 TEST(SqliteConnection, OpensPathsWithUrlCharactersLiterally) {
-  TempDir dir;
+  TempDirectory dir;
   for (std::string_view name : {"a?mode=ro.sqlite", "b#frag.sqlite", "c%20d.sqlite", "sqlite:e.sqlite"}) {
     std::filesystem::path path = dir / name;
     {
@@ -35,7 +35,7 @@ TEST(SqliteConnection, OpensPathsWithUrlCharactersLiterally) {
 }
 
 TEST(SqliteConnection, MissingFileWithoutCreateFailsWithSqliteText) {
-  TempDir dir;
+  TempDirectory dir;
   auto connection = Connection::open(dir / "absent.sqlite");
   ASSERT_FALSE(connection);
   EXPECT_EQ(connection.error().message, "unable to open database file");
@@ -43,7 +43,7 @@ TEST(SqliteConnection, MissingFileWithoutCreateFailsWithSqliteText) {
 }
 
 TEST(SqliteConnection, EnforcesForeignKeysWaitsForLocksAndUsesWal) {
-  TempDir dir;
+  TempDirectory dir;
   Connection connection = open_or_die(dir / "db.sqlite");
   EXPECT_EQ(query_int(connection, "PRAGMA foreign_keys"), 1);
   EXPECT_EQ(query_int(connection, "PRAGMA busy_timeout"), 5000);
@@ -63,14 +63,14 @@ TEST(SqliteConnection, KeepsTheJournalWhereWalIsNotAvailableOrNotWanted) {
   EXPECT_FALSE(memory.wal_enabled());
   EXPECT_EQ(query_strings(memory, "PRAGMA journal_mode"), std::vector<std::string>{"memory"});
 
-  TempDir dir;
+  TempDirectory dir;
   Connection plain = open_or_die(dir / "plain.sqlite", {.create_if_missing = true, .wal = false});
   EXPECT_FALSE(plain.wal_enabled());
   EXPECT_EQ(query_strings(plain, "PRAGMA journal_mode"), std::vector<std::string>{"delete"});
 }
 
 TEST(SqliteConnection, ANonDatabaseFileFailsAtOpen) {
-  TempDir dir;
+  TempDirectory dir;
   std::ofstream(dir / "notes.txt") << "this is not a database, just some text that is long enough to be read";
   auto connection = Connection::open(dir / "notes.txt");
   ASSERT_FALSE(connection);
@@ -216,7 +216,7 @@ TEST(SqliteStatement, CachedStatementsAreReusedAndNestedUseGetsItsOwn) {
 }
 
 TEST(SqliteTransaction, RollsBackUnlessCommitted) {
-  TempDir dir;
+  TempDirectory dir;
   Connection connection = open_or_die(dir / "db.sqlite");
   run_script(connection, "CREATE TABLE t (x INTEGER);");
   {
@@ -237,7 +237,7 @@ TEST(SqliteTransaction, RollsBackUnlessCommitted) {
 }
 
 TEST(SqliteTransaction, ImmediateTransactionsExcludeEachOther) {
-  TempDir dir;
+  TempDirectory dir;
   Connection first = open_or_die(dir / "db.sqlite");
   run_script(first, "CREATE TABLE t (x INTEGER);");
   Connection second = open_or_die(dir / "db.sqlite", {.busy_timeout = std::chrono::milliseconds(50)});
@@ -253,7 +253,7 @@ TEST(SqliteTransaction, ImmediateTransactionsExcludeEachOther) {
 }
 
 TEST(SqliteConnection, ClosingWhileStatementsOrTransactionsLiveFailsAndKeepsThemUsable) {
-  TempDir dir;
+  TempDirectory dir;
   Connection connection = open_or_die(dir / "db.sqlite");
   run_script(connection, "CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1), (2);");
   const std::string path = (dir / "db.sqlite").string();
@@ -289,7 +289,7 @@ TEST(SqliteConnection, ClosingWhileStatementsOrTransactionsLiveFailsAndKeepsThem
 }
 
 TEST(SqliteConnection, StatementsAndTransactionsOutliveTheirDroppedConnection) {
-  TempDir dir;
+  TempDirectory dir;
   std::optional<Statement> statement;
   std::optional<Transaction> transaction;
   {
@@ -310,7 +310,7 @@ TEST(SqliteConnection, StatementsAndTransactionsOutliveTheirDroppedConnection) {
 }
 
 TEST(SqliteConnection, RecreatedFileIgnoresStaleSidecarsOfADeletedOne) {
-  TempDir dir;
+  TempDirectory dir;
   std::filesystem::path path = dir / "db.sqlite";
   {
     // A database whose last writes are still in its WAL when the files are copied.
@@ -336,7 +336,7 @@ TEST(SqliteConnection, RecreatedFileIgnoresStaleSidecarsOfADeletedOne) {
 }
 
 TEST(SqliteConnection, AnExistingFileKeepsItsWal) {
-  TempDir dir;
+  TempDirectory dir;
   std::filesystem::path path = dir / "db.sqlite";
   Connection writer = open_or_die(path);
   run_script(writer, "PRAGMA wal_autocheckpoint = 0; CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (9);");

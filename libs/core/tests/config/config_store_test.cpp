@@ -2,17 +2,14 @@
 // overrides, damaged files and two processes writing at once.
 #include "veltra/core/config/config_store.hpp"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "veltra/test_support/temp_directory.hpp"
+#include "veltra/test_support/child_processes.hpp"
+#include "veltra/test_support/temp_app_paths.hpp"
+#include "veltra/test_support/test_files.hpp"
 #include "veltra/base/files/app_paths.hpp"
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/i18n/task_config.hpp"
@@ -20,30 +17,19 @@
 namespace veltra::core {
 namespace {
 
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using base::testing::all_succeed_in_child_processes;
+using base::testing::read_file_text;
+using base::testing::write_file_text;
 
-void write_all(const std::filesystem::path& path, const std::string& text) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-class ConfigStoreTest : public ::testing::Test {
+class ConfigStoreTest : public base::testing::TempAppPathsTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(init_config_store().has_value());
     base::set_process_locale("en");
   }
   void TearDown() override { base::set_process_locale("en"); }
-  std::filesystem::path store_file() const { return paths_config.data_dir / "config.store.json"; }
+  std::filesystem::path store_file() const { return config.data_dir / "config.store.json"; }
 
-  base::TempDirectory dir;
-  base::AppPathsConfig paths_config = base::AppPathsConfig::under(dir.path());
-  base::ScopedAppPaths paths{paths_config};
 };
 
 TEST(ConfigKeyValidation, FirstFailingRuleGivesItsText) {
@@ -78,7 +64,7 @@ TEST(ConfigKeyValidation, FirstFailingRuleGivesItsText) {
 }
 
 TEST_F(ConfigStoreTest, InitCreatesNewInstallationFileOnceInExactForm) {
-  EXPECT_EQ(read_all(store_file()), "{\n  \"analytics.newInstallation\": true\n}");
+  EXPECT_EQ(read_file_text(store_file()), "{\n  \"analytics.newInstallation\": true\n}");
   EXPECT_EQ(std::filesystem::status(store_file()).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   ASSERT_TRUE(set_config_value("analytics.newInstallation", false).has_value());
@@ -105,7 +91,7 @@ TEST_F(ConfigStoreTest, RoundTripsValuesAndWritesSortedPrettyText) {
   EXPECT_EQ(get_config_value(" k0").value().value(), nlohmann::json(5));
 
   ASSERT_TRUE(set_config_value("z", nlohmann::json{{"b", 1}, {"a", nlohmann::json::array()}}).has_value());
-  std::string text = read_all(store_file());
+  std::string text = read_file_text(store_file());
   EXPECT_NE(text.find("\"z\": {\n    \"a\": [],\n    \"b\": 1\n  }\n}"), std::string::npos) << text;
   EXPECT_NE(text.back(), '\n');
   EXPECT_LT(text.find("\" k0\""), text.find("\"analytics.newInstallation\""));
@@ -125,14 +111,14 @@ TEST_F(ConfigStoreTest, RecentFilesAreCappedAtTwenty) {
 }
 
 TEST_F(ConfigStoreTest, ProjectSpaceLimitIsCheckedBeforeTheFileIsTouched) {
-  const std::string before = read_all(store_file());
+  const std::string before = read_file_text(store_file());
   for (const nlohmann::json& bad : {nlohmann::json(0), nlohmann::json(-5), nlohmann::json(1.5),
                                     nlohmann::json("200"), nlohmann::json(nullptr), nlohmann::json(9'000'001)}) {
     auto r = set_config_value("settings.project_space_limit_gb", bad);
     ASSERT_FALSE(r.has_value()) << bad.dump();
     EXPECT_EQ(r.error().message, "Project space limit must be a positive whole number of GB.");
   }
-  EXPECT_EQ(read_all(store_file()), before);
+  EXPECT_EQ(read_file_text(store_file()), before);
   EXPECT_TRUE(set_config_value("settings.project_space_limit_gb", 1).has_value());
   EXPECT_TRUE(set_config_value("settings.project_space_limit_gb", 9'000'000).has_value());
 }
@@ -144,10 +130,10 @@ TEST_F(ConfigStoreTest, LanguageKeySwitchesProcessLanguageAfterSave) {
   EXPECT_EQ(base::current_locale(), "zh");
 
   // A save that fails (the store directory is read-only) leaves the language as it was.
-  std::filesystem::permissions(paths_config.data_dir, std::filesystem::perms::owner_read |
+  std::filesystem::permissions(config.data_dir, std::filesystem::perms::owner_read |
                                                           std::filesystem::perms::owner_exec);
   auto failed = set_config_value("ui.language.current", "en");
-  std::filesystem::permissions(paths_config.data_dir, std::filesystem::perms::owner_all);
+  std::filesystem::permissions(config.data_dir, std::filesystem::perms::owner_all);
   if (::geteuid() != 0) {
     ASSERT_FALSE(failed.has_value());
     EXPECT_TRUE(failed.error().message.starts_with("Failed to persist config key ui.language.current: "));
@@ -187,7 +173,7 @@ TEST_F(ConfigStoreTest, ExternalOpenRequestIsTakenOnce) {
   EXPECT_FALSE(take_external_open_request().value().has_value());
   ASSERT_TRUE(set_config_value("external.open_request", nullptr).has_value());
   EXPECT_FALSE(take_external_open_request().value().has_value());
-  EXPECT_NE(read_all(store_file()).find("\"external.open_request\": null"), std::string::npos);
+  EXPECT_NE(read_file_text(store_file()).find("\"external.open_request\": null"), std::string::npos);
 }
 
 TEST_F(ConfigStoreTest, FirstLaunchIsReportedOnceAndPendingIdentifyClearedByItsUuid) {
@@ -199,24 +185,24 @@ TEST_F(ConfigStoreTest, FirstLaunchIsReportedOnceAndPendingIdentifyClearedByItsU
   ASSERT_TRUE(set_config_value("analytics.state", state).has_value());
   EXPECT_FALSE(record_first_launch(false).value());
   auto before = std::filesystem::last_write_time(store_file());
-  const std::string text_before = read_all(store_file());
+  const std::string text_before = read_file_text(store_file());
   ASSERT_TRUE(clear_pending_identify("u-2").has_value());
-  EXPECT_EQ(read_all(store_file()), text_before);
+  EXPECT_EQ(read_file_text(store_file()), text_before);
   EXPECT_EQ(std::filesystem::last_write_time(store_file()), before);
   ASSERT_TRUE(clear_pending_identify("u-1").has_value());
   EXPECT_TRUE(get_config_value("analytics.state").value().value()["pending_identify"].is_null());
 }
 
 TEST_F(ConfigStoreTest, AnalyticsStateIsSavedOnlyWhenChanged) {
-  const std::string before = read_all(store_file());
+  const std::string before = read_file_text(store_file());
   ASSERT_TRUE(update_analytics_state([](nlohmann::json& state) { EXPECT_EQ(state, nlohmann::json::object()); }));
-  EXPECT_EQ(read_all(store_file()), before);
+  EXPECT_EQ(read_file_text(store_file()), before);
   ASSERT_TRUE(update_analytics_state([](nlohmann::json& state) { state["installation_id"] = "i-1"; }));
   EXPECT_EQ(get_config_value("analytics.state").value().value(), (nlohmann::json{{"installation_id", "i-1"}}));
 }
 
 TEST_F(ConfigStoreTest, DamagedOrMissingFileFailsEveryOperationAndIsNotOverwritten) {
-  write_all(store_file(), "{\"a\": 1,");
+  write_file_text(store_file(), "{\"a\": 1,");
   auto get = get_config_value("a");
   ASSERT_FALSE(get.has_value());
   EXPECT_TRUE(get.error().message.starts_with("Failed to deserialize store. ")) << get.error().message;
@@ -225,11 +211,11 @@ TEST_F(ConfigStoreTest, DamagedOrMissingFileFailsEveryOperationAndIsNotOverwritt
   EXPECT_TRUE(set.error().message.starts_with("Failed to deserialize store. "));
   EXPECT_FALSE(take_external_open_request().has_value());
   ASSERT_TRUE(init_config_store().has_value());
-  EXPECT_EQ(read_all(store_file()), "{\"a\": 1,");
+  EXPECT_EQ(read_file_text(store_file()), "{\"a\": 1,");
 
-  write_all(store_file(), "[1, 2]");
+  write_file_text(store_file(), "[1, 2]");
   EXPECT_FALSE(get_config_value("a").has_value());
-  EXPECT_EQ(read_all(store_file()), "[1, 2]");
+  EXPECT_EQ(read_file_text(store_file()), "[1, 2]");
 
   std::filesystem::remove(store_file());
   auto missing = get_config_value("a");
@@ -240,30 +226,20 @@ TEST_F(ConfigStoreTest, DamagedOrMissingFileFailsEveryOperationAndIsNotOverwritt
 
 TEST_F(ConfigStoreTest, TwoProcessesWritingAtOnceLoseNoUpdate) {
   constexpr int kWrites = 40;
-  pid_t children[2];
-  for (int p = 0; p < 2; ++p) {
-    children[p] = ::fork();
-    ASSERT_GE(children[p], 0);
-    if (children[p] == 0) {
-      for (int i = 0; i < kWrites; ++i) {
-        if (!set_config_value("proc" + std::to_string(p) + ".key" + std::to_string(i), i)) ::_exit(1);
-      }
-      ::_exit(0);
+  EXPECT_TRUE(all_succeed_in_child_processes(2, [](int p) {
+    for (int i = 0; i < kWrites; ++i) {
+      if (!set_config_value("proc" + std::to_string(p) + ".key" + std::to_string(i), i)) return false;
     }
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  auto parsed = nlohmann::json::parse(read_all(store_file()));
+    return true;
+  }));
+  auto parsed = nlohmann::json::parse(read_file_text(store_file()));
   for (int p = 0; p < 2; ++p) {
     for (int i = 0; i < kWrites; ++i) {
       EXPECT_EQ(parsed.value("proc" + std::to_string(p) + ".key" + std::to_string(i), -1), i);
     }
   }
   // No temporary file is left behind.
-  for (const auto& entry : std::filesystem::directory_iterator(paths_config.data_dir)) {
+  for (const auto& entry : std::filesystem::directory_iterator(config.data_dir)) {
     EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
   }
 }

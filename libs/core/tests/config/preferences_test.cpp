@@ -2,38 +2,25 @@
 // and concurrent saves.
 #include "veltra/core/config/preferences.hpp"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
 
-#include "veltra/test_support/temp_directory.hpp"
+#include "veltra/test_support/child_processes.hpp"
+#include "veltra/test_support/temp_app_paths.hpp"
+#include "veltra/test_support/test_files.hpp"
 #include "veltra/base/files/app_paths.hpp"
 #include "veltra/base/json/json_reader.hpp"
 
 namespace veltra::core {
 namespace {
 
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using base::testing::all_succeed_in_child_processes;
+using base::testing::read_file_text;
+using base::testing::write_file_text;
 
-class PreferencesTest : public ::testing::Test {
+class PreferencesTest : public base::testing::TempAppPathsTest {
  protected:
   std::filesystem::path file() const { return config.data_dir / "preferences.json"; }
-  void write_file(const std::string& text) {
-    std::filesystem::create_directories(config.data_dir);
-    std::ofstream(file(), std::ios::binary) << text;
-  }
-  base::TempDirectory dir;
-  base::AppPathsConfig config = base::AppPathsConfig::under(dir.path());
-  base::ScopedAppPaths paths{config};
+  void write_file(const std::string& text) { write_file_text(file(), text); }
 };
 
 TEST_F(PreferencesTest, MissingFileGivesDefaultsAndCreatesOnlyTheDirectory) {
@@ -49,7 +36,7 @@ TEST_F(PreferencesTest, MissingFileGivesDefaultsAndCreatesOnlyTheDirectory) {
 TEST_F(PreferencesTest, SaveWritesExactFiveLinesAndRoundTrips) {
   AppPreferences prefs{"system", std::nullopt, "zh"};
   ASSERT_TRUE(save_preferences(prefs).has_value());
-  EXPECT_EQ(read_all(file()), "{\n  \"theme\": \"system\",\n  \"quick_pane_shortcut\": null,\n  \"language\": \"zh\"\n}");
+  EXPECT_EQ(read_file_text(file()), "{\n  \"theme\": \"system\",\n  \"quick_pane_shortcut\": null,\n  \"language\": \"zh\"\n}");
   for (const auto& entry : std::filesystem::directory_iterator(config.data_dir)) {
     EXPECT_EQ(entry.path().filename(), "preferences.json");
   }
@@ -95,9 +82,9 @@ TEST_F(PreferencesTest, InvalidThemeLeavesFileAndHandAddedMembersGoOnSave) {
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().message, "Invalid theme: must be 'light', 'dark', or 'system'");
   }
-  EXPECT_EQ(read_all(file()), R"({"theme":"dark","extra":true})");
+  EXPECT_EQ(read_file_text(file()), R"({"theme":"dark","extra":true})");
   ASSERT_TRUE(save_preferences({"light", std::nullopt, std::nullopt}).has_value());
-  EXPECT_EQ(read_all(file()).find("extra"), std::string::npos);
+  EXPECT_EQ(read_file_text(file()).find("extra"), std::string::npos);
 }
 
 TEST_F(PreferencesTest, UnreadableFileFailsWithReadText) {
@@ -121,22 +108,12 @@ TEST_F(PreferencesTest, FailedRenameIsReportedAsFinalizingAndLeavesNoTemporaryFi
 }
 
 TEST_F(PreferencesTest, ConcurrentSavesFromTwoProcessesLeaveOneCompleteRecord) {
-  pid_t children[2];
-  for (int p = 0; p < 2; ++p) {
-    children[p] = ::fork();
-    ASSERT_GE(children[p], 0);
-    if (children[p] == 0) {
-      for (int i = 0; i < 50; ++i) {
-        if (!save_preferences({p == 0 ? "dark" : "light", std::to_string(i), std::nullopt})) ::_exit(1);
-      }
-      ::_exit(0);
+  EXPECT_TRUE(all_succeed_in_child_processes(2, [](int p) {
+    for (int i = 0; i < 50; ++i) {
+      if (!save_preferences({p == 0 ? "dark" : "light", std::to_string(i), std::nullopt})) return false;
     }
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return true;
+  }));
   auto loaded = load_preferences();
   ASSERT_TRUE(loaded.has_value()) << loaded.error().message;
   EXPECT_EQ(loaded->quick_pane_shortcut, "49");

@@ -2,36 +2,28 @@
 #include "veltra/core/config/recovery.hpp"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utime.h>
 
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "veltra/test_support/temp_directory.hpp"
+#include "veltra/test_support/child_processes.hpp"
+#include "veltra/test_support/temp_app_paths.hpp"
+#include "veltra/test_support/test_files.hpp"
 #include "veltra/base/files/app_paths.hpp"
 
 namespace veltra::core {
 namespace {
 
+using base::testing::all_succeed_in_child_processes;
+using base::testing::read_file_text;
+
 using namespace std::chrono_literals;
 
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class RecoveryTest : public ::testing::Test {
+class RecoveryTest : public base::testing::TempAppPathsTest {
  protected:
   std::filesystem::path recovery_dir() const { return config.data_dir / "recovery"; }
-  base::TempDirectory dir;
-  base::AppPathsConfig config = base::AppPathsConfig::under(dir.path());
-  base::ScopedAppPaths paths{config};
 };
 
 TEST(RecoveryFileNames, RulesInOrder) {
@@ -73,7 +65,7 @@ TEST_F(RecoveryTest, SaveAndLoadSortKeysAndWritePrettyText) {
   data["b"] = 1;
   data["a"] = nlohmann::json::array({true, nullptr});
   ASSERT_TRUE(save_emergency_data("note_2.bak", data).has_value());
-  std::string text = read_all(recovery_dir() / "note_2.bak.json");
+  std::string text = read_file_text(recovery_dir() / "note_2.bak.json");
   EXPECT_EQ(text, "{\n  \"a\": [\n    true,\n    null\n  ],\n  \"b\": 1\n}");
   auto loaded = load_emergency_data("note_2.bak");
   ASSERT_TRUE(loaded.has_value());
@@ -129,24 +121,14 @@ TEST_F(RecoveryTest, FailedRenameIsAnIoErrorWithTheSystemTextAndLeavesNoTemporar
 }
 
 TEST_F(RecoveryTest, OverlappingSavesOfOneNameEndWithOneCompleteFile) {
-  pid_t children[2];
-  for (int p = 0; p < 2; ++p) {
-    children[p] = ::fork();
-    ASSERT_GE(children[p], 0);
-    if (children[p] == 0) {
-      nlohmann::json big = nlohmann::json::array();
-      for (int i = 0; i < 2000; ++i) big.push_back(p);
-      for (int i = 0; i < 30; ++i) {
-        if (!save_emergency_data("shared", big)) ::_exit(1);
-      }
-      ::_exit(0);
+  EXPECT_TRUE(all_succeed_in_child_processes(2, [](int p) {
+    nlohmann::json big = nlohmann::json::array();
+    for (int i = 0; i < 2000; ++i) big.push_back(p);
+    for (int i = 0; i < 30; ++i) {
+      if (!save_emergency_data("shared", big)) return false;
     }
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return true;
+  }));
   auto loaded = load_emergency_data("shared");
   ASSERT_TRUE(loaded.has_value());
   ASSERT_EQ(loaded->size(), 2000u);

@@ -1,14 +1,12 @@
 // The YouTube session file and cookie copies against real files.
 #include "veltra/core/config/youtube_session.hpp"
 
-#include <sys/stat.h>
-
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "veltra/test_support/temp_directory.hpp"
+#include "veltra/test_support/temp_app_paths.hpp"
+#include "veltra/test_support/test_files.hpp"
 #include "veltra/base/files/app_paths.hpp"
 #include "veltra/core/config/config_store.hpp"
 #include "veltra/base/i18n/messages.hpp"
@@ -17,34 +15,19 @@
 namespace veltra::core::youtube {
 namespace {
 
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using base::testing::file_mode;
+using base::testing::read_file_text;
+using base::testing::write_file_text;
 
-unsigned mode_of(const std::filesystem::path& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 0777;
-}
-
-class YoutubeSessionTest : public ::testing::Test {
+class YoutubeSessionTest : public base::testing::TempAppPathsTest {
  protected:
   void SetUp() override {
     base::set_process_locale("en");
     ASSERT_TRUE(init_config_store().has_value());
   }
   std::filesystem::path youtube_dir() const { return config.local_data_dir / "youtube"; }
-  void write_session_text(const std::string& text) {
-    std::filesystem::create_directories(youtube_dir());
-    std::ofstream(youtube_dir() / "session.json", std::ios::binary) << text;
-  }
+  void write_session_text(const std::string& text) { write_file_text(youtube_dir() / "session.json", text); }
   std::string storage_text() const { return base::translate("rust.youtube.storage"); }
-  base::TempDirectory dir;
-  base::AppPathsConfig config = base::AppPathsConfig::under(dir.path());
-  base::ScopedAppPaths paths{config};
 };
 
 TEST_F(YoutubeSessionTest, SaveReadDeleteRoundTripInPrivateFiles) {
@@ -52,10 +35,10 @@ TEST_F(YoutubeSessionTest, SaveReadDeleteRoundTripInPrivateFiles) {
   EXPECT_TRUE(delete_youtube_session().has_value());
   Session session{{"UC1", "Name"}, "", "", 0, "", true};
   ASSERT_TRUE(save_youtube_session(session).has_value());
-  EXPECT_EQ(read_all(youtube_dir() / "session.json"),
+  EXPECT_EQ(read_file_text(youtube_dir() / "session.json"),
             R"({"account":{"id":"UC1","name":"Name"},"access_token":"","refresh_token":"","expires_at":0,"client_id":"","local_cookies":true})");
-  EXPECT_EQ(mode_of(youtube_dir()), 0700u);
-  EXPECT_EQ(mode_of(youtube_dir() / "session.json"), 0600u);
+  EXPECT_EQ(file_mode(youtube_dir()), 0700u);
+  EXPECT_EQ(file_mode(youtube_dir() / "session.json"), 0600u);
   EXPECT_EQ(read_youtube_session().value(), session);
   ASSERT_TRUE(delete_youtube_session().has_value());
   EXPECT_FALSE(read_youtube_session().value().has_value());
@@ -114,9 +97,9 @@ TEST_F(YoutubeSessionTest, ExportCopiesTheBrowsersCookieFilePrivately) {
   std::string name = (*copy)->filename().string();
   EXPECT_TRUE(name.starts_with("youtube-") && name.ends_with(".cookies")) << name;
   EXPECT_TRUE(base::is_uuid(name.substr(8, 36))) << name;
-  EXPECT_EQ(read_all(**copy), cookies);
-  EXPECT_EQ(mode_of(**copy), 0600u);
-  EXPECT_EQ(mode_of(out), 0700u);
+  EXPECT_EQ(read_file_text(**copy), cookies);
+  EXPECT_EQ(file_mode(**copy), 0600u);
+  EXPECT_EQ(file_mode(out), 0700u);
   EXPECT_EQ(export_youtube_cookie_file("https://example.com/v", out).value(), std::nullopt);
 
   ASSERT_TRUE(set_config_value("settings.video_download_cookies", {{"kind", "browser"}, {"browser", "brave"}}));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "veltra/test_support/record_compact_form.hpp"
 #include "veltra/test_support/record_read_expectations.hpp"
 #include "veltra/core/export/export_records.hpp"
 #include "veltra/base/json/json_reader.hpp"
@@ -14,31 +15,22 @@
 namespace veltra::core {
 namespace {
 
-template <class T>
-std::string read_error(std::string_view text) {
-  auto read = base::read_record_from_text<T>(text);
-  return read ? std::string("<read>") : read.error().message;
-}
-
-std::string shape(const base::RecordDescriptor& d) {
-  std::string out(d.name);
-  for (const base::FieldDescriptor& f : d.fields) {
-    out += " ";
-    out += f.key;
-    out += f.presence == base::Presence::required ? "!" : f.presence == base::Presence::optional ? "?" : "=";
-  }
-  return out;
-}
+using base::testing::compact_form;
+using base::testing::expect_reads;
+using base::testing::read_error;
 
 TEST(ExportRecords, WireShapes) {
-  EXPECT_EQ(shape(base::record_descriptor<ExportSegmentInput>()), "ExportSegmentInput start! end!");
-  EXPECT_EQ(shape(base::record_descriptor<ExportMediaRequest>()),
-            "ExportMediaRequest mediaFilePath! outputFilePath? mode! segments! resolution? bitrate? format!");
-  EXPECT_EQ(shape(base::record_descriptor<ExportTimelineRequest>()),
-            "ExportTimelineRequest mediaFilePath! outputFilePath? timelineName! mode! segments! format!");
-  EXPECT_EQ(shape(base::record_descriptor<ExportShotInput>()), "ExportShotInput shotIndex! startMs! endMs!");
-  EXPECT_EQ(shape(base::record_descriptor<ExportShotsRequest>()),
-            "ExportShotsRequest mediaFilePath! outputDirectory! fileName! mergeShots! shots!");
+  EXPECT_EQ(compact_form(base::record_descriptor<ExportSegmentInput>()), "ExportSegmentInput{start:string!, end:string!}");
+  EXPECT_EQ(compact_form(base::record_descriptor<ExportMediaRequest>()),
+            "ExportMediaRequest{mediaFilePath:string!, outputFilePath:string??, mode:enum ExportMode!, "
+            "segments:[ExportSegmentInput]!, resolution:string??, bitrate:string??, format:string!}");
+  EXPECT_EQ(compact_form(base::record_descriptor<ExportTimelineRequest>()),
+            "ExportTimelineRequest{mediaFilePath:string!, outputFilePath:string??, timelineName:string!, "
+            "mode:enum ExportMode!, segments:[ExportSegmentInput]!, format:string!}");
+  EXPECT_EQ(compact_form(base::record_descriptor<ExportShotInput>()), "ExportShotInput{shotIndex:i32!, startMs:i32!, endMs:i32!}");
+  EXPECT_EQ(compact_form(base::record_descriptor<ExportShotsRequest>()),
+            "ExportShotsRequest{mediaFilePath:string!, outputDirectory:string!, fileName:string!, mergeShots:bool!, "
+            "shots:[ExportShotInput]!}");
   const base::EnumDescriptor& mode = base::enum_descriptor<ExportMode>();
   ASSERT_EQ(mode.texts.size(), 2u);
   EXPECT_EQ(mode.texts[0], "highlight");
@@ -65,11 +57,7 @@ TEST(ExportRecords, MediaRequest) {
   ASSERT_TRUE(object_mode);
   EXPECT_EQ(object_mode->mode, ExportMode::highlight);
 
-  struct Case {
-    std::string text;
-    std::string error;
-  };
-  const std::vector<Case> cases = {
+  expect_reads<ExportMediaRequest>({
       {R"({"mediaFilePath":"m","mode":"highlight","segments":[]})", "missing field `format`"},
       {R"({"mediaFilePath":"m","segments":[]})", "missing field `mode`"},
       {R"({"mediaFilePath":"m","mode":"Highlight","segments":[],"format":"f"})",
@@ -82,8 +70,7 @@ TEST(ExportRecords, MediaRequest) {
       {R"({"mediaFilePath":"m","mode":"delete","segments":[["0"]],"format":"f"})",
        "invalid length 1, expected struct ExportSegmentInput with 2 elements"},
       {R"(["m",null,"delete",[],null,null])", "invalid length 6, expected struct ExportMediaRequest with 7 elements"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(read_error<ExportMediaRequest>(c.text), c.error) << c.text;
+  });
 }
 
 TEST(ExportRecords, ShotsAndTimelineRequests) {

@@ -12,8 +12,6 @@ extern char** environ;
 namespace veltra::env {
 namespace {
 
-bool is_public_name(std::string_view name) { return name.size() >= kPublicPrefix.size() && name.starts_with(kPublicPrefix); }
-
 bool is_env_name(std::string_view name) {
   if (name.empty() || (name.front() >= '0' && name.front() <= '9')) return false;
   for (char c : name) {
@@ -23,6 +21,8 @@ bool is_env_name(std::string_view name) {
 }
 
 }  // namespace
+
+bool is_public_env_name(std::string_view name) { return name.starts_with(kPublicPrefix); }
 
 std::string_view built_in_api_base_url() { return VELTRA_PUBLIC_API_BASE_URL; }
 
@@ -66,7 +66,7 @@ base::Result<EnvMap> load_env_map() {
     if (!base::is_valid_utf8(name) || !base::is_valid_utf8(value)) continue;
     if (auto it = map.find(std::string(name)); it != map.end()) {
       it->second = std::string(value);
-    } else if (is_public_name(name)) {
+    } else if (is_public_env_name(name)) {
       map.emplace(std::string(name), std::string(value));
     }
   }
@@ -99,7 +99,7 @@ base::Result<std::optional<std::string>> get_env_value(std::string_view key) {
 
 base::Result<std::optional<std::string>> get_public_env_value(std::string_view key) {
   if (auto valid = validate_env_key(key); !valid) return std::unexpected(valid.error());
-  if (!is_public_name(key)) return base::fail("Frontend env keys must start with PUBLIC_");
+  if (!is_public_env_name(key)) return base::fail("Frontend env keys must start with PUBLIC_");
   auto snapshot = app_env_snapshot();
   if (!snapshot) return std::unexpected(snapshot.error());
   auto it = snapshot->values.find(std::string(key));
@@ -112,7 +112,7 @@ base::Result<AppEnvSnapshot> app_env_snapshot() {
   if (!map) return std::unexpected(map.error());
   AppEnvSnapshot snapshot{std::string(kEnvProfile), {}};
   for (auto& [name, value] : *map) {
-    if (is_public_name(name)) snapshot.values.emplace(name, std::move(value));
+    if (is_public_env_name(name)) snapshot.values.emplace(name, std::move(value));
   }
   return snapshot;
 }

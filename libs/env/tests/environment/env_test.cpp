@@ -80,6 +80,18 @@ TEST(EnvKeys, ValidationOrderAndPublicRestriction) {
   EXPECT_FALSE(get_env_value(" APP_NAME").value().has_value());
 }
 
+TEST(EnvKeys, PublicNamesBeginWithThePrefixExactly) {
+  struct Case {
+    std::string_view name;
+    bool is_public;
+  };
+  const Case cases[] = {
+      {"PUBLIC_B", true}, {"PUBLIC", false},    {"public_api", false}, {"PUBLIC_", true},
+      {"SECRET_KEY", false}, {"PUBLIC_A", true}, {"XPUBLIC_A", false}, {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_public_env_name(c.name), c.is_public) << c.name;
+}
+
 TEST(EnvSnapshot, WritesProfileThenSortedPublicValues) {
   ::setenv("PUBLIC_AAA", "first", 1);
   auto snapshot = app_env_snapshot().value();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "veltra/models/speakers/voice_profile_selection.hpp"
+#include "veltra/test_support/temp_directory.hpp"
 
 namespace veltra::models {
 namespace {
@@ -17,21 +18,18 @@ namespace fs = std::filesystem;
 class VoiceProfileSelection : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("veltra-voice-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     speakers_ = root_ / "speakers";
     fs::create_directories(speakers_ / "nested");
     for (const char* name : {"a.spkr", "b.wav", "c.WAV", "d.txt", "nested/e.spkr"}) touch(speakers_ / name);
     touch(root_ / "outside.spkr");
   }
-  void TearDown() override { fs::remove_all(root_); }
   static void touch(const fs::path& p) { std::ofstream(p) << "x"; }
   std::string profile(const std::string& model, const std::string& path) const {
     return R"({"speakerModel":")" + model + R"(","sampleAudioPath":"s.wav","profilePath":")" + path + R"("})";
   }
 
-  fs::path root_;
+  base::TempDirectory temp_;
+  fs::path root_ = temp_.path();
   fs::path speakers_;
 };
 

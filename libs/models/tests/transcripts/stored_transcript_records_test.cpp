@@ -5,17 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "veltra/test_support/record_read_expectations.hpp"
 #include "veltra/base/json/json_reader.hpp"
 #include "veltra/models/transcripts/stored_transcript_records.hpp"
 
 namespace veltra::models {
 namespace {
 
-template <class T>
-std::string read_error(std::string_view text) {
-  auto read = base::read_record_from_text<T>(text);
-  return read ? std::string("<read>") : read.error().message;
-}
+using base::testing::expect_reads;
+using base::testing::read_error;
 
 TEST(StoredTranscriptRecords, WordsJsonGoldenAndRoundTrip) {
   const std::vector<SegmentWordJson> words = {{"你好", 0, 480, 0.5}, {"world", 480, 900, std::nullopt}};
@@ -59,11 +57,7 @@ TEST(StoredTranscriptRecords, SegmentReadsFromTextAndValueAndRoundTrips) {
 }
 
 TEST(StoredTranscriptRecords, SegmentAndRangeErrors) {
-  struct Case {
-    std::string text;
-    std::string error;
-  };
-  const std::vector<Case> cases = {
+  expect_reads<StoredTranscriptSegment>({
       {R"({"id":1,"segmentIndex":0,"startMs":0,"endMs":1,"text":"","deletedRanges":[]})",
        "missing field `highlightedRanges`"},
       {R"({"id":1,"segmentIndex":0,"startMs":0,"endMs":1,"text":"","deletedRanges":null,"highlightedRanges":[]})",
@@ -79,8 +73,7 @@ TEST(StoredTranscriptRecords, SegmentAndRangeErrors) {
        "invalid length 4, expected struct TranscriptTextRangeRecord with 6 elements"},
       {R"({"id":1,"segmentIndex":0,"startMs":0,"endMs":1,"text":"","words":[{"id":1,"word":"a","startMs":0}],"deletedRanges":[],"highlightedRanges":[]})",
        "missing field `endMs`"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(read_error<StoredTranscriptSegment>(c.text), c.error) << c.text;
+  });
 
   auto ten = base::read_record_from_text<StoredTranscriptSegment>(R"([1,0,null,null,0,1,"",null,[],[]])");
   ASSERT_TRUE(ten) << ten.error().text();

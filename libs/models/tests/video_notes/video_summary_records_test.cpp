@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "veltra/test_support/record_read_expectations.hpp"
 #include "veltra/base/json/json_reader.hpp"
 #include "veltra/models/video_notes/video_summary_records.hpp"
 #include "veltra/models/favorites/xiaohongshu_favorite_records.hpp"
@@ -12,11 +13,7 @@
 namespace veltra::models {
 namespace {
 
-template <class T>
-std::string read_error(std::string_view text) {
-  auto read = base::read_record_from_text<T>(text);
-  return read ? std::string("<read>") : read.error().message;
-}
+using base::testing::read_error;
 
 TEST(VideoSummaryRecords, NoteRoundTripAndDefaults) {
   auto minimal = base::read_record_from_value<VideoSummary>(nlohmann::json::parse(R"({"title":"T"})"));

@@ -1,12 +1,12 @@
 // Reading the catalogue records from their stored texts, the podcast store and account label files with
 // their size bounds, and the signed model link reply.
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "veltra/test_support/record_read_expectations.hpp"
 #include "veltra/test_support/temp_directory.hpp"
+#include "veltra/test_support/test_files.hpp"
 #include "veltra/base/json/json_reader.hpp"
 #include "veltra/base/crypto/sha256_digest.hpp"
 #include "veltra/servers/accounts/account_label.hpp"
@@ -19,11 +19,7 @@ namespace {
 
 using base::testing::expect_reads;
 using base::testing::read_ok;
-
-void write_file(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using base::testing::write_file_text;
 
 // `text` padded with spaces after the JSON to exactly `size` bytes.
 std::string padded(std::string text, std::size_t size) {
@@ -81,7 +77,7 @@ TEST(PodcastStore, StoreFile) {
   ASSERT_TRUE(missing.has_value());
   EXPECT_EQ(*missing, PodcastStore{});
 
-  write_file(path, R"({"revision":"7"})");
+  write_file_text(path, R"({"revision":"7"})");
   EXPECT_EQ(read_podcast_store(path).value(), (PodcastStore{"7", std::nullopt}));
 
   struct Bad {
@@ -94,12 +90,12 @@ TEST(PodcastStore, StoreFile) {
       {"not json"},
   };
   for (const Bad& b : bad) {
-    write_file(path, b.content);
+    write_file_text(path, b.content);
     const auto result = read_podcast_store(path);
     ASSERT_FALSE(result.has_value()) << b.content.substr(0, 80);
     EXPECT_EQ(result.error().message, storage_error);
   }
-  write_file(path, padded(R"({"revision":"7"})", kPodcastStoreMaxBytes));
+  write_file_text(path, padded(R"({"revision":"7"})", kPodcastStoreMaxBytes));
   EXPECT_TRUE(read_podcast_store(path).has_value());
   // A directory where the file should be cannot be read.
   std::filesystem::remove(path);
@@ -112,17 +108,17 @@ TEST(AccountLabel, LabelFile) {
   const auto session = dir.path() / "storage" / "douyin" / "session.json";
   EXPECT_EQ(account_label_path(session), dir.path() / "storage" / "douyin" / "session.account.json");
   const std::string session_bytes = R"([{"domain":".d","path":"/","name":"n","value":"v","secure":true,"expires":1}])";
-  write_file(session, session_bytes);
+  write_file_text(session, session_bytes);
   const std::string digest = base::sha256_hex_digest(session_bytes);
   ASSERT_EQ(digest.size(), 64u);
 
   EXPECT_FALSE(read_account_label(session, session_bytes).has_value());  // no label file
   // A file named account.json is never read.
-  write_file(session.parent_path() / "account.json", R"({"session_hash":")" + digest + R"(","name":"Ann"})");
+  write_file_text(session.parent_path() / "account.json", R"({"session_hash":")" + digest + R"(","name":"Ann"})");
   EXPECT_FALSE(read_account_label(session, session_bytes).has_value());
 
   const std::string label = R"({"session_hash":")" + digest + R"(","name":"Ann"})";
-  write_file(account_label_path(session), label);
+  write_file_text(account_label_path(session), label);
   const auto read = read_account_label(session, session_bytes);
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->name, "Ann");
@@ -143,7 +139,7 @@ TEST(AccountLabel, LabelFile) {
       {"", false},
   };
   for (const Case& c : cases) {
-    write_file(account_label_path(session), c.content);
+    write_file_text(account_label_path(session), c.content);
     EXPECT_EQ(read_account_label(session, session_bytes).has_value(), c.counts) << c.content.substr(0, 90);
   }
 }

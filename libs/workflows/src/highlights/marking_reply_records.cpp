@@ -3,3 +3,5 @@
 
 VELTRA_INSTANTIATE_RECORD(veltra::workflows::Highlight)
 VELTRA_INSTANTIATE_RECORD(veltra::workflows::Anchor)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::Response)
+VELTRA_INSTANTIATE_RECORD(veltra::workflows::Selection)

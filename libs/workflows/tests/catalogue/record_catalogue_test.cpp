@@ -9,6 +9,8 @@
 #include "veltra/base/json/record.hpp"
 #include "veltra/workflows/correction/correction_records.hpp"
 #include "veltra/workflows/highlights/highlight_records.hpp"
+#include "veltra/workflows/highlights/keyframe_marking_records.hpp"
+#include "veltra/workflows/highlights/marking_reply_records.hpp"
 #include "veltra/workflows/settings/settings_records.hpp"
 
 namespace veltra::workflows {
@@ -41,6 +43,9 @@ TEST(WorkflowsRecordCatalogue, EveryRecordHasItsWireShape) {
       {base::record_descriptor<HighlightScores>(), "HighlightScores{content:f64=, emotion:f64=, audio:f64=, standalone:f64=, shareability:f64=, overall:f64=}"},
       {base::record_descriptor<LlmHighlight>(), "LlmHighlight{start_segment_id:i64!, end_segment_id:i64!, start:f64=, end:f64=, type:string=, title:string=, reason:string=, scores:HighlightScores=}"},
       {base::record_descriptor<LlmHighlightResponse>(), "LlmHighlightResponse{highlights:[LlmHighlight]=}"},
+      {base::record_descriptor<HighlightLabelScore>(), "HighlightLabelScore{label:string!, score:f64!}"},
+      {base::record_descriptor<HighlightInputSegment>(), "HighlightInputSegment{id:i64!, start:f64!, end:f64!, speaker:string!, text:string!, emotion:HighlightLabelScore??, audio_events:[HighlightLabelScore]!}"},
+      {base::record_descriptor<IdentifiedHighlight>(), "IdentifiedHighlight{start_segment_id:i64!, end_segment_id:i64!, start:f64!, end:f64!, highlight_type:string!, title:string??, reason:string!, scores:HighlightScores!}"},
   };
   for (const Expected& e : table) EXPECT_EQ(compact_form(e.descriptor), e.shape);
 }

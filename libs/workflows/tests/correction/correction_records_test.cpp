@@ -5,17 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "veltra/test_support/record_read_expectations.hpp"
 #include "veltra/base/json/json_reader.hpp"
 #include "veltra/workflows/correction/correction_records.hpp"
 
 namespace veltra::workflows {
 namespace {
 
-template <class T>
-std::string read_error(std::string_view text) {
-  auto read = base::read_record_from_text<T>(text);
-  return read ? std::string("<read>") : read.error().message;
-}
+using base::testing::expect_reads;
+using base::testing::read_error;
 
 const std::string base = R"("workspaceId":1,"mediaFilePath":"a.mp4","language":"zh","supplierId":"s")";
 
@@ -29,18 +27,13 @@ TEST(CorrectionRecords, Parameters) {
   EXPECT_EQ(*again, *alias);
   EXPECT_NE(base::write_json(*alias).find(R"("model":"m")"), std::string::npos);
 
-  struct Case {
-    std::string text;
-    std::string error;
-  };
-  const std::vector<Case> cases = {
+  expect_reads<CorrectionParameters>({
       {"{" + base + R"(,"model":"a","detectionModel":"b"})", "duplicate field `model`"},
       {"{" + base + "}", "missing field `model`"},
       {"{" + base + R"(,"model":"a","reuseShared":null})", "invalid type: null, expected a boolean"},
       {R"({"workspaceId":"1"})", "invalid type: string \"1\", expected i32"},
       {R"([1,"a","m","zh"])", "invalid length 4, expected struct CorrectionParameters with 7 elements"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(read_error<CorrectionParameters>(c.text), c.error) << c.text;
+  });
   auto short_array = base::read_record_from_text<CorrectionParameters>(R"([1,"a","m","zh","s",true])");
   ASSERT_TRUE(short_array);
   EXPECT_TRUE(short_array->cli_direct_apply);

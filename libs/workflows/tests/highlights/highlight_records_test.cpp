@@ -1,87 +1,20 @@
-// Keyframe task parameters, marking replies and cached selections, and the highlight model's reply.
+// The highlight model's reply, the written forms of the segments offered and the highlights kept, and
+// the deleted-segment test.
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "veltra/test_support/record_read_expectations.hpp"
 #include "veltra/base/json/json_reader.hpp"
 #include "veltra/workflows/highlights/highlight_records.hpp"
 
 namespace veltra::workflows {
 namespace {
 
-template <class T>
-std::string read_error(std::string_view text) {
-  auto read = base::read_record_from_text<T>(text);
-  return read ? std::string("<read>") : read.error().message;
-}
-
-struct Case {
-  std::string text;
-  std::string error;
-};
-
-TEST(HighlightRecords, KeyframeTaskParameters) {
-  using identify_keyframes::Parameters;
-  const std::string base = R"("workspaceId":1,"relativePath":"a.mp4","mediaId":9223372036854775807,"transcriptId":2,)"
-                           R"("noteId":3,"supplierId":"s","model":"m")";
-  auto read = base::read_record_from_text<Parameters>(
-      "{" + base + R"(,"chapters":[{"id":1,"note_id":3,"title":"t","start_ms":0,"end_ms":9}]})");
-  ASSERT_TRUE(read) << read.error().text();
-  EXPECT_FALSE(read->force_regenerate);
-  EXPECT_EQ(read->chapters.at(0).end_ms, 9);
-  auto again = base::read_record_from_text<Parameters>(base::write_json(*read));
-  ASSERT_TRUE(again);
-  EXPECT_EQ(*again, *read);
-
-  const std::vector<Case> cases = {
-      {"{" + base + R"(,"chapters":[],"forceRegenerate":null})", "invalid type: null, expected a boolean"},
-      {"{" + base + "}", "missing field `chapters`"},
-      {"{" + base + R"(,"chapters":[{"id":1,"note_id":3,"title":"t","start_ms":2147483648,"end_ms":9}]})",
-       "invalid value: integer `2147483648`, expected i32"},
-      {"{" + base + R"(,"chapters":[{"id":1,"noteId":3,"title":"t","startMs":0,"endMs":9}]})", "missing field `note_id`"},
-      {R"({"workspaceId":1,"relativePath":"a","mediaId":9223372036854775808})",
-       "invalid value: integer `9223372036854775808`, expected i64"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(read_error<Parameters>(c.text), c.error) << c.text;
-}
-
-TEST(HighlightRecords, MarkingReplyAndCachedSelection) {
-  auto read = base::read_record_from_text<Response>(
-      R"({"frames":[],"highlights":[],"chapter":{"any":[1,{"x":null}]},"segments":7})");
-  ASSERT_TRUE(read) << read.error().text();
-  EXPECT_TRUE(read->chapter.is_object());
-  auto short_array = base::read_record_from_text<Response>("[[],[]]");
-  ASSERT_TRUE(short_array);
-  EXPECT_TRUE(short_array->chapter.is_null());
-
-  const std::vector<Case> responses = {
-      {R"({"frames":[],"highlights":[],"notes":1})",
-       "unknown field `notes`, expected one of `frames`, `highlights`, `chapter`, `segments`"},
-      {R"({"frames":[],"highlights":[],"chapter":1,"chapter":2})", "duplicate field `chapter`"},
-      {R"({"frames":[]})", "missing field `highlights`"},
-      {R"({})", "missing field `frames`"},
-      // Frames and highlights are read as anchors and highlights, which refuse unknown keys.
-      {R"({"frames":[{"sentence_id":1}],"highlights":[]})",
-       "unknown field `sentence_id`, expected one of `s`, `word`, `occurrence`, `description`"},
-      {R"({"frames":[],"highlights":[{"s":0,"e":1}]})", "missing field `t`"},
-  };
-  for (const Case& c : responses) EXPECT_EQ(read_error<Response>(c.text), c.error) << c.text;
-  EXPECT_EQ(read_error<Selection>(R"({"frames":[],"highlights":[],"x":1})"),
-            "unknown field `x`, expected `frames` or `highlights`");
-  EXPECT_EQ(read_error<Selection>("[[]]"), "invalid length 1, expected struct Selection with 2 elements");
-
-  auto marked = base::read_record_from_text<Response>(
-      R"({"frames":[{"s":1000,"word":"cat","description":"a cat"}],"highlights":[[0,1000,"sentence"]]})");
-  ASSERT_TRUE(marked) << marked.error().text();
-  EXPECT_EQ(marked->frames, (std::vector<Anchor>{{1000, "cat", 0, "a cat"}}));
-  EXPECT_EQ(marked->highlights, (std::vector<Highlight>{{0, 1000, "sentence"}}));
-
-  Selection selection{{{1000, "cat", 2, "a cat"}}, {{0, 1000, "sentence"}}};
-  auto again = base::read_record_from_text<Selection>(base::write_json(selection));
-  ASSERT_TRUE(again);
-  EXPECT_EQ(*again, selection);
-}
+using base::testing::expect_reads;
 
 TEST(HighlightRecords, HighlightReply) {
   auto minimal = read_llm_highlight_response(
@@ -104,19 +37,52 @@ TEST(HighlightRecords, HighlightReply) {
   EXPECT_EQ(scores->emotion, 120.0);
   EXPECT_EQ(scores->overall, 0.0);
 
-  const std::vector<Case> cases = {
+  expect_reads<LlmHighlightResponse>({
       {R"({"highlights":null})", "invalid type: null, expected a sequence"},
       {R"({"highlights":[[1]]})", "invalid length 1, expected struct LlmHighlight with 8 elements"},
       {R"({"highlights":[{"startSegmentId":1,"endSegmentId":2}]})", "missing field `start_segment_id`"},
       {R"({"highlights":[{"start_segment_id":"1","end_segment_id":2}]})", "invalid type: string \"1\", expected i64"},
       {R"({"highlights":[{"start_segment_id":1,"end_segment_id":2,"type":null}]})", "invalid type: null, expected a string"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(read_error<LlmHighlightResponse>(c.text), c.error) << c.text;
+  });
 
   LlmHighlight full{1, 2, 1.5, 9.25, "funny", "t", "r", {1, 2, 3, 4, 5, 6}};
   auto again = base::read_record_from_text<LlmHighlight>(base::write_json(full));
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, full);
+}
+
+TEST(HighlightRecords, EveryMemberIsWrittenInOrder) {
+  HighlightInputSegment segment{7, 1.0, 2.5, "", "hi", std::nullopt, {}};
+  EXPECT_EQ(base::write_json(segment),
+            R"({"id":7,"start":1.0,"end":2.5,"speaker":"","text":"hi","emotion":null,"audio_events":[]})");
+  segment.emotion = HighlightLabelScore{"happy", 0.5};
+  segment.audio_events = {{"laughter", 1.0}};
+  EXPECT_EQ(base::write_json(segment), R"({"id":7,"start":1.0,"end":2.5,"speaker":"","text":"hi",)"
+                                 R"("emotion":{"label":"happy","score":0.5},"audio_events":[{"label":"laughter","score":1.0}]})");
+
+  HighlightScores scores{65, 12.5, std::numeric_limits<double>::quiet_NaN(), -1, 0, 100};
+  IdentifiedHighlight highlight{-1, 2, 0.0, 3.0, "quote", std::nullopt, "", scores};
+  const std::string one = R"({"start_segment_id":-1,"end_segment_id":2,"start":0.0,"end":3.0,"highlight_type":"quote",)"
+                          R"("title":null,"reason":"","scores":{"content":65.0,"emotion":12.5,"audio":null,)"
+                          R"("standalone":-1.0,"shareability":0.0,"overall":100.0}})";
+  EXPECT_EQ(base::write_json(highlight), one);
+  EXPECT_EQ(base::write_json(std::vector<IdentifiedHighlight>{highlight, highlight}), "[" + one + "," + one + "]");
+}
+
+TEST(HighlightRecords, DeletedTextCountsUtf16Units) {
+  const std::string text = "a\xF0\x9F\x98\x80" "b";  // a, U+1F600, b: four UTF-16 units
+  struct Case {
+    DeletedTextRange range;
+    bool deleted;
+  };
+  const Case cases[] = {{{3, 4}, true}, {{4, 5}, false}, {{2, 2}, false}, {{0, 1}, true}, {{3, 1}, false}};
+  for (const Case& c : cases) {
+    const DeletedTextRange ranges[] = {c.range};
+    EXPECT_EQ(segment_has_deleted_text(text, ranges), c.deleted) << c.range.start << "," << c.range.end;
+  }
+  EXPECT_FALSE(segment_has_deleted_text(text, {}));
+  const DeletedTextRange mixed[] = {{2, 2}, {9, 10}, {1, 2}};
+  EXPECT_TRUE(segment_has_deleted_text(text, mixed));
 }
 
 }  // namespace

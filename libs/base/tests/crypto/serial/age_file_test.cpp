@@ -10,12 +10,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "veltra/test_support/temp_directory.hpp"
+#include "veltra/test_support/test_files.hpp"
 
 namespace veltra::base::age {
 namespace {
@@ -186,28 +187,22 @@ int run_age_with_passphrase(const std::vector<std::string>& arguments, const std
 // The age tool encrypts at its own work factor (18: 256 MiB), hence the serial name.
 TEST(AgeFileTest, AgeToolReadsOurFilesAndWeReadItsRealWorkFactor) {
   if (std::system("command -v age >/dev/null 2>&1") != 0) GTEST_SKIP() << "the age tool is not installed";
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("veltra-age-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const TempDirectory dir;
   const std::string passphrase = "correct horse battery staple";
   const auto plaintext = pattern(kChunkSize + 123);
 
   auto ours = encrypt_with_passphrase(plaintext, bytes_of(passphrase), 10);
   ASSERT_TRUE(ours);
-  std::ofstream(dir / "ours.age", std::ios::binary).write(reinterpret_cast<const char*>(ours->data()),
-                                                           static_cast<std::streamsize>(ours->size()));
+  testing::write_file_bytes(dir / "ours.age", *ours);
   ASSERT_EQ(run_age_with_passphrase({"-d", "-o", (dir / "ours.out").string(), (dir / "ours.age").string()}, passphrase), 0);
-  std::ifstream decrypted_by_tool(dir / "ours.out", std::ios::binary);
-  EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(decrypted_by_tool), {}), plaintext);
+  EXPECT_EQ(testing::read_file_bytes(dir / "ours.out"), plaintext);
 
-  std::ofstream(dir / "plain", std::ios::binary).write(reinterpret_cast<const char*>(plaintext.data()),
-                                                        static_cast<std::streamsize>(plaintext.size()));
+  testing::write_file_bytes(dir / "plain", plaintext);
   ASSERT_EQ(run_age_with_passphrase({"-p", "-o", (dir / "theirs.age").string(), (dir / "plain").string()}, passphrase), 0);
-  std::ifstream theirs_file(dir / "theirs.age", std::ios::binary);
-  const std::vector<std::uint8_t> theirs(std::istreambuf_iterator<char>(theirs_file), {});
+  const std::vector<std::uint8_t> theirs = testing::read_file_bytes(dir / "theirs.age");
   auto decrypted = decrypt_with_passphrase(theirs, bytes_of(passphrase));
   ASSERT_TRUE(decrypted) << decrypted.error().message;
   EXPECT_EQ(std::vector<std::uint8_t>(decrypted->bytes().begin(), decrypted->bytes().end()), plaintext);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

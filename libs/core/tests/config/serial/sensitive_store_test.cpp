@@ -6,11 +6,8 @@
 
 #include <lz4.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <thread>
@@ -20,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "veltra/base/crypto/age_file.hpp"
+#include "veltra/test_support/child_processes.hpp"
+#include "veltra/test_support/temp_directory.hpp"
+#include "veltra/test_support/test_files.hpp"
 
 namespace veltra::core {
 namespace {
@@ -28,15 +28,9 @@ namespace fs = std::filesystem;
 
 constexpr int kTestWorkFactor = 10;
 
-std::vector<std::uint8_t> read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using base::testing::read_file_bytes;
+using base::testing::succeeds_in_child_process;
+using base::testing::write_file_bytes;
 
 std::string repeat(std::string_view unit, std::size_t count) {
   std::string text;
@@ -47,14 +41,9 @@ std::string repeat(std::string_view unit, std::size_t count) {
 class SensitiveStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/veltra-sensitive-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     options_.resolve_local_data_dir = [this]() -> base::Result<fs::path> { return root_; };
     options_.scrypt_work_factor = kTestWorkFactor;
   }
-  void TearDown() override { fs::remove_all(root_); }
-
   fs::path dir() const { return root_ / "stronghold"; }
   fs::path snapshot() const { return dir() / "vault.hold"; }
   fs::path salt() const { return dir() / "salt.txt"; }
@@ -69,7 +58,8 @@ class SensitiveStoreTest : public ::testing::Test {
     return result ? *result : std::nullopt;
   }
 
-  fs::path root_;
+  base::TempDirectory temp_;
+  fs::path root_ = temp_.path();
   SensitiveStoreOptions options_;
 };
 
@@ -157,27 +147,20 @@ TEST_F(SensitiveStoreTest, KeyAndValueLimitsAreCheckedBeforeAnyFileIsTouched) {
 
 TEST_F(SensitiveStoreTest, RoundTripsAcrossProcesses) {
   // Each step runs in its own process: nothing survives between calls but the files.
-  auto in_child = [&](const std::function<bool()>& step) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(step() ? 0 : 1);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  };
-  EXPECT_TRUE(in_child([&] { return set_sensitive_value(options_, "pw", "api", "sk-1").has_value(); }));
-  EXPECT_TRUE(in_child([&] { return set_sensitive_value(options_, "pw", "user", "ada").has_value(); }));
-  EXPECT_TRUE(in_child([&] {
+  EXPECT_TRUE(succeeds_in_child_process([&] { return set_sensitive_value(options_, "pw", "api", "sk-1").has_value(); }));
+  EXPECT_TRUE(succeeds_in_child_process([&] { return set_sensitive_value(options_, "pw", "user", "ada").has_value(); }));
+  EXPECT_TRUE(succeeds_in_child_process([&] {
     auto value = get_sensitive_value(options_, "pw", "api");
     return value && *value == std::optional<std::string>("sk-1");
   }));
-  EXPECT_TRUE(in_child([&] { return delete_sensitive_value(options_, "pw", "api").value_or(false); }));
+  EXPECT_TRUE(succeeds_in_child_process([&] { return delete_sensitive_value(options_, "pw", "api").value_or(false); }));
   EXPECT_EQ(get("pw", "api"), std::nullopt);
   EXPECT_EQ(get("pw", "user"), "ada");
 }
 
 TEST_F(SensitiveStoreTest, WrongPasswordFailsEveryCommandAndChangesNothing) {
   set("right", "k", "v");
-  const auto before = read_bytes(snapshot());
+  const auto before = read_file_bytes(snapshot());
   auto read = get_sensitive_value(options_, "wrong", "k");
   auto write = set_sensitive_value(options_, "wrong", "k", "overwritten");
   auto remove = delete_sensitive_value(options_, "wrong", "k");
@@ -186,14 +169,14 @@ TEST_F(SensitiveStoreTest, WrongPasswordFailsEveryCommandAndChangesNothing) {
         << message;
     EXPECT_NE(message.find("vault password is wrong"), std::string::npos) << message;
   }
-  EXPECT_EQ(read_bytes(snapshot()), before);
+  EXPECT_EQ(read_file_bytes(snapshot()), before);
   EXPECT_EQ(get("right", "k"), "v");
 }
 
 TEST_F(SensitiveStoreTest, MissingOrDamagedSaltIsAnErrorAndNeverReplaced) {
   set("pw", "k", "v");
-  const auto salt_bytes = read_bytes(salt());
-  const auto snapshot_bytes = read_bytes(snapshot());
+  const auto salt_bytes = read_file_bytes(salt());
+  const auto snapshot_bytes = read_file_bytes(snapshot());
 
   fs::remove(salt());
   auto read = get_sensitive_value(options_, "pw", "k");
@@ -209,30 +192,30 @@ TEST_F(SensitiveStoreTest, MissingOrDamagedSaltIsAnErrorAndNeverReplaced) {
   std::vector<std::uint8_t> longer = salt_bytes;
   longer.push_back('\n');
   for (const auto& damaged : {shorter, longer}) {
-    write_bytes(salt(), damaged);
+    write_file_bytes(salt(), damaged);
     auto result = set_sensitive_value(options_, "pw", "k", "w");
     ASSERT_FALSE(result);
     EXPECT_NE(result.error().message.find(fmt::format("holds {} bytes instead of 32", damaged.size())),
               std::string::npos)
         << result.error().message;
-    EXPECT_EQ(read_bytes(salt()), damaged);
+    EXPECT_EQ(read_file_bytes(salt()), damaged);
   }
 
   auto other = salt_bytes;
   other[0] ^= 1;
-  write_bytes(salt(), other);
+  write_file_bytes(salt(), other);
   auto result = get_sensitive_value(options_, "pw", "k");
   ASSERT_FALSE(result);
   EXPECT_NE(result.error().message.find("salt.txt is not the salt"), std::string::npos);
 
-  write_bytes(salt(), salt_bytes);
-  EXPECT_EQ(read_bytes(snapshot()), snapshot_bytes);
+  write_file_bytes(salt(), salt_bytes);
+  EXPECT_EQ(read_file_bytes(snapshot()), snapshot_bytes);
   EXPECT_EQ(get("pw", "k"), "v");
 }
 
 TEST_F(SensitiveStoreTest, TruncatedOrAlteredSnapshotIsRefusedAndKept) {
   set("pw", "k", "v");
-  const auto good = read_bytes(snapshot());
+  const auto good = read_file_bytes(snapshot());
   auto header = base::age::read_header(std::span(good).subspan(7));
   ASSERT_TRUE(header);
   const std::size_t payload = 7 + header->payload_offset;
@@ -255,21 +238,21 @@ TEST_F(SensitiveStoreTest, TruncatedOrAlteredSnapshotIsRefusedAndKept) {
     SCOPED_TRACE(c.name);
     auto damaged = good;
     c.damage(damaged);
-    write_bytes(snapshot(), damaged);
+    write_file_bytes(snapshot(), damaged);
     auto write = set_sensitive_value(options_, "pw", "k2", "v2");
     ASSERT_FALSE(write);
     EXPECT_TRUE(write.error().message.starts_with("Failed to open sensitive store snapshot ")) << write.error().message;
     EXPECT_NE(write.error().message.find(c.expected), std::string::npos) << write.error().message;
-    EXPECT_EQ(read_bytes(snapshot()), damaged);
+    EXPECT_EQ(read_file_bytes(snapshot()), damaged);
   }
-  write_bytes(snapshot(), good);
+  write_file_bytes(snapshot(), good);
   EXPECT_EQ(get("pw", "k"), "v");
 }
 
 TEST_F(SensitiveStoreTest, SnapshotLayoutIsPartiThenAgeScryptThenLz4State) {
   set("pw", "b", "2");
   set("pw", "a", "1");
-  const auto file = read_bytes(snapshot());
+  const auto file = read_file_bytes(snapshot());
   ASSERT_GE(file.size(), 7u);
   EXPECT_EQ(std::string(file.begin(), file.begin() + 7), std::string("PARTI\x03\x00", 7));
   const auto age_file = std::span(file).subspan(7);
@@ -279,7 +262,7 @@ TEST_F(SensitiveStoreTest, SnapshotLayoutIsPartiThenAgeScryptThenLz4State) {
   EXPECT_EQ(header->stanzas[0].type, "scrypt");
   EXPECT_EQ(header->stanzas[0].arguments.at(1), std::to_string(kTestWorkFactor));
 
-  const auto salt_bytes = read_bytes(salt());
+  const auto salt_bytes = read_file_bytes(salt());
   auto key = derive_sensitive_store_key("pw", salt_bytes);
   ASSERT_TRUE(key);
   auto plaintext = base::age::decrypt_with_passphrase(age_file, key->bytes());
@@ -328,7 +311,7 @@ TEST_F(SensitiveStoreTest, UnresolvableOrUnusableDirectoriesGiveTheirErrors) {
   ASSERT_FALSE(unresolved);
   EXPECT_EQ(unresolved.error().message, "Failed to resolve app local data directory: no home directory");
 
-  write_bytes(root_ / "file", {'x'});
+  write_file_bytes(root_ / "file", std::vector<std::uint8_t>{'x'});
   broken.resolve_local_data_dir = [this]() -> base::Result<fs::path> { return root_ / "file"; };
   auto uncreatable = set_sensitive_value(broken, "pw", "k", "v");
   ASSERT_FALSE(uncreatable);
@@ -339,7 +322,7 @@ TEST_F(SensitiveStoreTest, RealWorkFactorSnapshotRoundTrips) {
   options_.scrypt_work_factor = kSnapshotScryptWorkFactor;
   set("pw", "k", "real");
   EXPECT_EQ(get("pw", "k"), "real");
-  const auto file = read_bytes(snapshot());
+  const auto file = read_file_bytes(snapshot());
   auto header = base::age::read_header(std::span(file).subspan(7));
   ASSERT_TRUE(header);
   EXPECT_EQ(header->stanzas.at(0).arguments.at(1), "19");

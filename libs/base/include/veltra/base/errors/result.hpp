@@ -33,6 +33,10 @@ struct Error {
 template <class T = void>
 using Result = std::expected<T, Error>;
 
+// An error whose whole text is `message`, taken as it is: a fixed message, or a bare code with no
+// detail after it.
+Error error_from_message(std::string_view message);
+
 inline std::unexpected<Error> fail(std::string message) {
   return std::unexpected<Error>(Error{std::move(message)});
 }

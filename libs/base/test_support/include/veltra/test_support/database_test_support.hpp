@@ -1,8 +1,7 @@
-// Helpers for tests on real SQLite files: a temporary directory, and a snapshot of a whole database
-// (schema and every row) to show that an operation changed nothing.
+// Helpers for tests on real SQLite files (made in a TempDirectory, temp_directory.hpp): opening and
+// running scripts that fail the test on error, and a snapshot of a whole database (schema and every
+// row) to show that an operation changed nothing.
 #pragma once
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,28 +15,6 @@
 #include "veltra/base/sqlite/sqlite.hpp"
 
 namespace veltra::base::testing {
-
-// A fresh directory under the system's temporary directory, removed with its contents at the end.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veltra-db-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Opens `path` or fails the test.
 inline Connection open_or_die(const std::filesystem::path& path, OpenOptions options = {.create_if_missing = true}) {

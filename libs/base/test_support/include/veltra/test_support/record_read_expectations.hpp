@@ -1,9 +1,10 @@
 // Table helpers for record reading tests: a case is a JSON text and either nothing (it reads) or the
-// expected error message (without its position).
+// expected error message (without its position); and the error message of one read.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,13 @@ T read_ok(const std::string& json) {
   JsonResult<T> result = read_record_from_text<T>(json);
   EXPECT_TRUE(result.has_value()) << json << ": " << (result ? std::string() : result.error().text());
   return result ? *result : T{};
+}
+
+// The error message (without its position) of reading `text` as T, or "<read>" when it reads.
+template <class T>
+std::string read_error(std::string_view text) {
+  JsonResult<T> result = read_record_from_text<T>(text);
+  return result ? std::string("<read>") : result.error().message;
 }
 
 }  // namespace veltra::base::testing

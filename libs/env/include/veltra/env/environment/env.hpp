@@ -35,6 +35,10 @@ constexpr auto describe_type(std::type_identity<AppEnvSnapshot>) {
       .fields(required_field("profile", &AppEnvSnapshot::profile), required_field("values", &AppEnvSnapshot::values));
 }
 
+// True when `name` begins with the 7 bytes "PUBLIC_" (case-sensitive): the names the front end may see
+// and the only names the process environment may add.
+bool is_public_env_name(std::string_view name);
+
 // The built-in base URL of the maker's service.
 std::string_view built_in_api_base_url();
 

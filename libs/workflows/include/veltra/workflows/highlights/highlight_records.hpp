@@ -1,101 +1,81 @@
-// Records of the AI highlight detection and the keyframe marking of a note's chapters: the
-// `identify_keyframes` task's parameters and chapters, the marking model's reply (`Response`), the
-// checked marking kept in the local cache (`Selection`), and the highlight model's reply with its
-// proposed highlights and their scores.
+// Records of AI highlight detection: the transcript segments offered to the model
+// (`HighlightInputSegment`), the model's reply (`LlmHighlightResponse`, a list of proposed
+// `LlmHighlight`s with their `HighlightScores`), the highlights that detection keeps after grounding
+// the reply in the transcript (`IdentifiedHighlight`), and the test that keeps deleted segments out of
+// the request.
 //
-// Invariants: keys are matched exactly, without aliases (`Parameters` camelCase; `Chapter`,
-// `LlmHighlight` snake_case). `Response` and `Selection` refuse unknown keys; the others skip them. The
-// readers check no value against another or against the transcript; the features do that.
+// Invariants: keys are snake_case and matched exactly, without aliases; unknown keys are skipped. In
+// the reply only the two segment ids of an `LlmHighlight` are required; every other key takes its
+// default when absent (the key "highlight_type" is not read there, only "type"). The records that
+// detection writes (`HighlightInputSegment`, `IdentifiedHighlight`) write every member in declaration
+// order: a missing emotion or title as null, no audio events as []. Numbers are doubles in their
+// shortest form with a fraction (65.0), non-finite as null. The readers check no value against another
+// or against the transcript; detection does that.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "veltra/core/highlights/highlight_records.hpp"
 #include "veltra/base/json/json_reader.hpp"
 #include "veltra/base/json/record.hpp"
-#include "veltra/workflows/highlights/marking_reply_records.hpp"
 
 namespace veltra::workflows {
 
-namespace identify_keyframes {
+// The six scores of one highlight, each asked of the model as a number from 0 to 100.
+struct HighlightScores {
+  double content = 0;
+  double emotion = 0;
+  double audio = 0;
+  double standalone = 0;
+  double shareability = 0;
+  double overall = 0;
+  bool operator==(const HighlightScores&) const = default;
+};
+constexpr auto describe_type(std::type_identity<HighlightScores>) {
+  // Every score defaults to 0 when reading: a reply may leave any of them out, and the array form may
+  // stop after any element. The writer always writes all six.
+  using namespace veltra::base;
+  using R = HighlightScores;
+  return record<R>("HighlightScores")
+      .fields(defaulted_field("content", &R::content), defaulted_field("emotion", &R::emotion),
+              defaulted_field("audio", &R::audio), defaulted_field("standalone", &R::standalone),
+              defaulted_field("shareability", &R::shareability), defaulted_field("overall", &R::overall));
+}
 
-// One chapter of the note whose keyframes are picked.
-struct Chapter {
+// A label with its score (a segment's emotion or one of its audio events).
+struct HighlightLabelScore {
+  std::string label;
+  double score = 0;
+};
+constexpr auto describe_type(std::type_identity<HighlightLabelScore>) {
+  using namespace veltra::base;
+  return record<HighlightLabelScore>("HighlightLabelScore")
+      .fields(required_field("label", &HighlightLabelScore::label),
+              required_field("score", &HighlightLabelScore::score));
+}
+
+// One transcript segment as the highlight model sees it; times in seconds.
+struct HighlightInputSegment {
   std::int64_t id = 0;
-  std::int64_t note_id = 0;
-  std::string title;
-  std::int32_t start_ms = 0;
-  std::int32_t end_ms = 0;
-  bool operator==(const Chapter&) const = default;
+  double start = 0;
+  double end = 0;
+  std::string speaker;
+  std::string text;
+  std::optional<HighlightLabelScore> emotion;
+  std::vector<HighlightLabelScore> audio_events;
 };
-constexpr auto describe_type(std::type_identity<Chapter>) {
+constexpr auto describe_type(std::type_identity<HighlightInputSegment>) {
   using namespace veltra::base;
-  return record<Chapter>("Chapter")
-      .fields(required_field("id", &Chapter::id), required_field("note_id", &Chapter::note_id),
-              required_field("title", &Chapter::title), required_field("start_ms", &Chapter::start_ms),
-              required_field("end_ms", &Chapter::end_ms));
+  using R = HighlightInputSegment;
+  return record<R>("HighlightInputSegment")
+      .fields(required_field("id", &R::id), required_field("start", &R::start), required_field("end", &R::end),
+              required_field("speaker", &R::speaker), required_field("text", &R::text),
+              optional_field("emotion", &R::emotion), required_field("audio_events", &R::audio_events));
 }
-
-// Parameters of an `identify_keyframes` task, as stored in its `parameters_json`.
-struct Parameters {
-  std::int32_t workspace_id = 0;
-  std::string relative_path;
-  std::int64_t media_id = 0;
-  std::int64_t transcript_id = 0;
-  std::int64_t note_id = 0;
-  std::vector<Chapter> chapters;
-  std::string supplier_id;
-  std::string model;
-  bool force_regenerate = false;
-  bool operator==(const Parameters&) const = default;
-};
-constexpr auto describe_type(std::type_identity<Parameters>) {
-  using namespace veltra::base;
-  using R = Parameters;
-  return record<R>("Parameters")
-      .fields(required_field("workspaceId", &R::workspace_id), required_field("relativePath", &R::relative_path),
-              required_field("mediaId", &R::media_id), required_field("transcriptId", &R::transcript_id),
-              required_field("noteId", &R::note_id), required_field("chapters", &R::chapters),
-              required_field("supplierId", &R::supplier_id), required_field("model", &R::model),
-              defaulted_field("forceRegenerate", &R::force_regenerate));
-}
-
-}  // namespace identify_keyframes
-
-// The marking model's reply for one chapter. `chapter` and `segments` are accepted with any content and
-// kept as given; absent, null or left off the end of the array form, they are null.
-struct Response {
-  std::vector<Anchor> frames;
-  std::vector<Highlight> highlights;
-  base::JsonValue chapter;
-  base::JsonValue segments;
-  bool operator==(const Response&) const = default;
-};
-constexpr auto describe_type(std::type_identity<Response>) {
-  using namespace veltra::base;
-  return record<Response>("Response")
-      .fields(required_field("frames", &Response::frames), required_field("highlights", &Response::highlights),
-              defaulted_field("chapter", &Response::chapter), defaulted_field("segments", &Response::segments))
-      .reject_unknown_keys();
-}
-
-// The checked marking of a chapter, kept in `selection_json` of `ai_marking_selection_cache`.
-struct Selection {
-  std::vector<Anchor> frames;
-  std::vector<Highlight> highlights;
-  bool operator==(const Selection&) const = default;
-};
-constexpr auto describe_type(std::type_identity<Selection>) {
-  using namespace veltra::base;
-  return record<Selection>("Selection")
-      .fields(required_field("frames", &Selection::frames), required_field("highlights", &Selection::highlights))
-      .reject_unknown_keys();
-}
-
-using core::HighlightScores;
 
 // One highlight that the highlight model proposes, from one transcript segment to another.
 struct LlmHighlight {
@@ -116,8 +96,7 @@ constexpr auto describe_type(std::type_identity<LlmHighlight>) {
       .fields(required_field("start_segment_id", &R::start_segment_id),
               required_field("end_segment_id", &R::end_segment_id), defaulted_field("start", &R::start),
               defaulted_field("end", &R::end), defaulted_field("type", &R::type), defaulted_field("title", &R::title),
-              defaulted_field("reason", &R::reason), defaulted_field("scores", &R::scores))
-      .registered_as("LlmHighlightReply");
+              defaulted_field("reason", &R::reason), defaulted_field("scores", &R::scores));
 }
 
 // The highlight model's reply.
@@ -134,12 +113,45 @@ constexpr auto describe_type(std::type_identity<LlmHighlightResponse>) {
 // Reads the highlight model's reply after removing a Markdown code fence around it.
 base::JsonResult<LlmHighlightResponse> read_llm_highlight_response(std::string_view reply);
 
+// A highlight that detection keeps: a proposed highlight grounded in the transcript, with the times of
+// its segments, a checked type (`highlight_type`), a title that is absent when empty, and clamped
+// scores. The `highlights` of a detection task's result are a list of these.
+struct IdentifiedHighlight {
+  std::int64_t start_segment_id = 0;
+  std::int64_t end_segment_id = 0;
+  double start = 0;
+  double end = 0;
+  std::string highlight_type;
+  std::optional<std::string> title;
+  std::string reason;
+  HighlightScores scores;
+};
+constexpr auto describe_type(std::type_identity<IdentifiedHighlight>) {
+  using namespace veltra::base;
+  using R = IdentifiedHighlight;
+  return record<R>("IdentifiedHighlight")
+      .fields(required_field("start_segment_id", &R::start_segment_id),
+              required_field("end_segment_id", &R::end_segment_id), required_field("start", &R::start),
+              required_field("end", &R::end), required_field("highlight_type", &R::highlight_type),
+              optional_field("title", &R::title), required_field("reason", &R::reason),
+              required_field("scores", &R::scores));
+}
+
+// A deleted range of a segment's text, in UTF-16 code units.
+struct DeletedTextRange {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+};
+
+// True when at least one range is non-empty (start < end) and starts inside the text's UTF-16 length.
+bool segment_has_deleted_text(std::string_view text, std::span<const DeletedTextRange> deleted_ranges);
+
 }  // namespace veltra::workflows
 
 // Built once, in src/highlights/highlight_records.cpp.
-VELTRA_EXTERN_RECORD(veltra::workflows::identify_keyframes::Chapter)
-VELTRA_EXTERN_RECORD(veltra::workflows::identify_keyframes::Parameters)
-VELTRA_EXTERN_RECORD(veltra::workflows::Response)
-VELTRA_EXTERN_RECORD(veltra::workflows::Selection)
+VELTRA_EXTERN_RECORD(veltra::workflows::HighlightScores)
+VELTRA_EXTERN_RECORD(veltra::workflows::HighlightLabelScore)
+VELTRA_EXTERN_RECORD(veltra::workflows::HighlightInputSegment)
 VELTRA_EXTERN_RECORD(veltra::workflows::LlmHighlight)
 VELTRA_EXTERN_RECORD(veltra::workflows::LlmHighlightResponse)
+VELTRA_EXTERN_RECORD(veltra::workflows::IdentifiedHighlight)

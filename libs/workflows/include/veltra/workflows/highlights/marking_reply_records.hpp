@@ -1,14 +1,15 @@
-// Elements of the chat model's keyframe and key-sentence marking answer (and of the selection cached
-// from it): one key sentence of a chapter (`Highlight`) and one frame anchored to words of a sentence
-// (`Anchor`).
+// The chat model's keyframe and key-sentence marking answer for one chapter (`Response`), the checked
+// marking kept in the local cache (`Selection`), and their elements: one key sentence of a chapter
+// (`Highlight`) and one frame anchored to words of a sentence (`Anchor`).
 //
-// Invariants: both refuse unknown keys (the model must answer exactly in the asked form). Times are
-// whole milliseconds.
+// Invariants: all four refuse unknown keys (the model must answer exactly in the asked form). Times are
+// whole milliseconds. The readers check no value against the transcript; the marking does that.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "veltra/base/json/record.hpp"
 
@@ -46,8 +47,40 @@ constexpr auto describe_type(std::type_identity<Anchor>) {
       .reject_unknown_keys();
 }
 
+// The marking model's reply for one chapter. `chapter` and `segments` are accepted with any content and
+// kept as given; absent, null or left off the end of the array form, they are null.
+struct Response {
+  std::vector<Anchor> frames;
+  std::vector<Highlight> highlights;
+  base::JsonValue chapter;
+  base::JsonValue segments;
+  bool operator==(const Response&) const = default;
+};
+constexpr auto describe_type(std::type_identity<Response>) {
+  using namespace veltra::base;
+  return record<Response>("Response")
+      .fields(required_field("frames", &Response::frames), required_field("highlights", &Response::highlights),
+              defaulted_field("chapter", &Response::chapter), defaulted_field("segments", &Response::segments))
+      .reject_unknown_keys();
+}
+
+// The checked marking of a chapter, kept in `selection_json` of `ai_marking_selection_cache`.
+struct Selection {
+  std::vector<Anchor> frames;
+  std::vector<Highlight> highlights;
+  bool operator==(const Selection&) const = default;
+};
+constexpr auto describe_type(std::type_identity<Selection>) {
+  using namespace veltra::base;
+  return record<Selection>("Selection")
+      .fields(required_field("frames", &Selection::frames), required_field("highlights", &Selection::highlights))
+      .reject_unknown_keys();
+}
+
 }  // namespace veltra::workflows
 
 // Built once, in src/highlights/marking_reply_records.cpp.
 VELTRA_EXTERN_RECORD(veltra::workflows::Highlight)
 VELTRA_EXTERN_RECORD(veltra::workflows::Anchor)
+VELTRA_EXTERN_RECORD(veltra::workflows::Response)
+VELTRA_EXTERN_RECORD(veltra::workflows::Selection)
