@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "veltra/test_support/file_text.hpp"
 #include "veltra/test_support/temp_directory.hpp"
 
 namespace veltra::base {
@@ -22,11 +23,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> entries_of(const std::filesystem::path& dir) {
   std::vector<std::string> names;
@@ -40,15 +36,15 @@ TEST(WriteFileAtomically, CreatesAndReplacesWithTheGivenMode) {
   auto path = dir / "preferences.json";
   std::string binary("a\0b\nc", 5);
   ASSERT_TRUE(write_file_atomically(path, binary, 0600));
-  EXPECT_EQ(read_file(path), binary);
+  EXPECT_EQ(file_text(path), binary);
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
   ASSERT_TRUE(write_file_atomically(path, "{\"theme\":\"dark\"}"));
-  EXPECT_EQ(read_file(path), "{\"theme\":\"dark\"}");
+  EXPECT_EQ(file_text(path), "{\"theme\":\"dark\"}");
   ASSERT_TRUE(write_file_atomically(path, ""));
-  EXPECT_EQ(read_file(path), "");
+  EXPECT_EQ(file_text(path), "");
   EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"preferences.json"}) << "a temporary file was left";
 }
 
@@ -60,7 +56,7 @@ TEST(WriteFileAtomically, FailureBeforeTheRenameKeepsTheOldContent) {
   AtomicWriteHooks hooks;
   hooks.before_rename = [&](const std::filesystem::path& temp) -> Result<void> {
     seen_temp = temp;
-    EXPECT_EQ(read_file(temp), "new") << "the hook runs after the whole content is written";
+    EXPECT_EQ(file_text(temp), "new") << "the hook runs after the whole content is written";
     EXPECT_EQ(temp.parent_path(), dir.path()) << "the temporary file lives beside the target";
     return fail("disk full (injected)");
   };
@@ -68,7 +64,7 @@ TEST(WriteFileAtomically, FailureBeforeTheRenameKeepsTheOldContent) {
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message,
             "failed to write " + path.string() + ": interrupted before the rename: disk full (injected)");
-  EXPECT_EQ(read_file(path), "old");
+  EXPECT_EQ(file_text(path), "old");
   EXPECT_FALSE(std::filesystem::exists(seen_temp));
   EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"recovery.json"});
 }
@@ -115,12 +111,12 @@ TEST(WriteFileAtomically, ProcessKilledBeforeTheRenameLeavesTheOldContent) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not killed in the hook";
 
-  EXPECT_EQ(read_file(path), "old content");
+  EXPECT_EQ(file_text(path), "old content");
   // What the killed writer leaves is a hidden temporary file holding the complete new content.
   auto names = entries_of(dir.path());
   ASSERT_EQ(names.size(), 2u);
   EXPECT_THAT(names[0], StartsWith(".session.json."));
-  EXPECT_EQ(read_file(dir / names[0]), "new content");
+  EXPECT_EQ(file_text(dir / names[0]), "new content");
 }
 
 }  // namespace
