@@ -4,8 +4,6 @@
 //   - nearest-neighbour search over 100,000 vectors of 256 floats, with vec0's MATCH and with scans
 //     ordered by vec_distance_cosine (over a plain BLOB table, and over the vec0 table itself).
 // Prints its figures; never fails on a time.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/sqlite/sqlite.hpp"
 #include "veltra/base/sqlite/sqlite_vec_extension.hpp"
+#include "veltra/test_support/temp_directory.hpp"
 
 namespace {
 
@@ -168,16 +167,9 @@ void bench_knn(const std::filesystem::path& dir) {
 
 int main() {
   check(ensure_sqlite_vec_extension(), "registering sqlite-vec");
-  std::string pattern = (std::filesystem::temp_directory_path() / "veltra-bench-db-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  std::filesystem::path dir = pattern;
-  bench_prepare(dir);
-  bench_transcript_insert(dir);
-  bench_knn(dir);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
+  const TempDirectory dir;
+  bench_prepare(dir.path());
+  bench_transcript_insert(dir.path());
+  bench_knn(dir.path());
   return 0;
 }

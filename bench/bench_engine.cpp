@@ -10,9 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,15 +17,15 @@
 #include "engine_process.hpp"
 #include "test_audio.hpp"
 #include "test_models.hpp"
+#include "veltra/test_support/temp_directory.hpp"
+#include "veltra/test_support/test_files.hpp"
+
+using veltra::base::testing::read_file_text;
+
 
 namespace {
 
 using namespace tessary::testing;
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 void bench_start_to_ready(const std::filesystem::path& dir, const std::filesystem::path& whisper_model) {
   const std::string parent = std::to_string(::getpid());
@@ -40,21 +37,21 @@ void bench_start_to_ready(const std::filesystem::path& dir, const std::filesyste
       const auto start = Clock::now();
       EngineProcess engine({"serve", "--parent-pid", parent});
       engine.call(request("info"));
-      ready.push_back(ms_since(start));
+      ready.push_back(1000.0 * seconds_since(start));
     }
     {
       const auto start = Clock::now();
       EngineProcess engine({"serve", "--parent-pid", parent});
       engine.call(request("info"));
       engine.call(request("load", {{"kind", "vad"}, {"model", TESSARY_SILERO_VAD_MODEL}, {"threads", 4}}));
-      vad_loaded.push_back(ms_since(start));
+      vad_loaded.push_back(1000.0 * seconds_since(start));
     }
     if (run < 5) {
       const auto start = Clock::now();
       EngineProcess engine({"serve", "--parent-pid", parent}, dir / "load.log");
       engine.call(request("info"));
       engine.call(request("load", {{"kind", "asr"}, {"model", whisper_model.string()}, {"threads", 16}}));
-      whisper_loaded.push_back(ms_since(start));
+      whisper_loaded.push_back(1000.0 * seconds_since(start));
     }
   }
   std::printf("start-to-ready (median)\n");
@@ -89,7 +86,7 @@ void bench_voice_activity(const std::filesystem::path& dir) {
   for (int run = 0; run < 3; ++run) {
     const auto start = Clock::now();
     const Json reply = engine.call(request("vad", {{"pcm_f32le_bytes", audio.size() * 4}}), audio);
-    times.push_back(ms_since(start));
+    times.push_back(1000.0 * seconds_since(start));
     regions = reply["result"].size();
   }
   const double seconds = median(times) / 1000.0;
@@ -124,14 +121,14 @@ void bench_whisper(const std::filesystem::path& dir, const std::filesystem::path
   std::vector<WhisperTimes> cli_times;
   for (int run = 0; run < runs; ++run) {
     engine.call(request("transcribe", {{"language", "en"}, {"pcm_f32le_bytes", audio.size() * 4}}), audio);
-    const std::string engine_text = read_text(engine_log);
+    const std::string engine_text = read_file_text(engine_log);
     engine_times.push_back({number_after(engine_text, "whisper timings: prepare "), number_after(engine_text, ", encode "),
                             number_after(engine_text, ", decode "), number_after(engine_text, ", total ")});
 
     const auto log = dir / "whisper-cli.log";
     run_program(TESSARY_WHISPER_CLI, {"-m", model.string(), "-f", wav.string(), "-l", "en", "-t", "16"},
                 "/dev/null", log);
-    const std::string text = read_text(log);
+    const std::string text = read_file_text(log);
     const double decode = number_after(text, "sample time =") + number_after(text, "decode time =") +
                           number_after(text, "batchd time =") + number_after(text, "prompt time =");
     cli_times.push_back({number_after(text, "mel time ="), number_after(text, "encode time ="), decode,
@@ -164,8 +161,8 @@ void bench_whisper(const std::filesystem::path& dir, const std::filesystem::path
 }  // namespace
 
 int main() {
-  const auto dir = std::filesystem::temp_directory_path() / ("bench-engine-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const veltra::base::TempDirectory temp;
+  const std::filesystem::path& dir = temp.path();
   WhisperModelShape shape = base_whisper_shape();
   shape.scripted_tokens = 100;
   const auto model = dir / "whisper-base-random.bin";
@@ -174,6 +171,5 @@ int main() {
   bench_start_to_ready(dir, model);
   bench_voice_activity(dir);
   bench_whisper(dir, model);
-  std::filesystem::remove_all(dir);
   return 0;
 }

@@ -5,33 +5,27 @@
 // 3,000 frames (2,400 frames of its own and up to 300 frames of context on each side).
 // Prints the model load time, the time of each run (median of 3) and the real-time factor (compute
 // time ÷ audio time); nothing here passes or fails on a time.
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "ctc_models.hpp"
 #include "engine_process.hpp"
 #include "test_audio.hpp"
+#include "veltra/test_support/temp_directory.hpp"
 
 namespace {
 
 using namespace tessary::testing;
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 }  // namespace
 
 int main() {
-  const auto dir = std::filesystem::temp_directory_path() / ("tessary-bench-ctc-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const veltra::base::TempDirectory temp;
+  const std::filesystem::path& dir = temp.path();
   constexpr int runs = 3;
   constexpr int threads = 16;
   try {
@@ -74,27 +68,20 @@ int main() {
         return 1;
       }
       frames = reply["result"]["frames"];
-      const std::int64_t bytes = reply["result"]["logits_f32le_bytes"];
-      if (!engine.read_floats(static_cast<std::size_t>(bytes / 4))) {
-        std::fprintf(stderr, "the logits behind the reply are missing\n");
-        return 1;
-      }
+      engine.read_logits(reply);
       times.push_back(seconds_since(start));
       std::printf("  run %d                      %8.2f s  (real-time factor %.4f)\n", run + 1, times.back(),
                   times.back() / audio_seconds);
     }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
+    const double middle = median(times);
     std::printf("  frames                     %8lld\n", static_cast<long long>(frames));
-    std::printf("  median                     %8.2f s  (real-time factor %.4f, %.0fx real time)\n", median,
-                median / audio_seconds, audio_seconds / median);
+    std::printf("  median                     %8.2f s  (real-time factor %.4f, %.0fx real time)\n", middle,
+                middle / audio_seconds, audio_seconds / middle);
     engine.close_input();
     engine.wait();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_engine_ctc: %s\n", error.what());
-    std::filesystem::remove_all(dir);
     return 1;
   }
-  std::filesystem::remove_all(dir);
   return 0;
 }

@@ -5,33 +5,29 @@
 //   - text embeddings: embeddings per second of `embed_text` (one request per sentence) on a random
 //     6-layer, 384-wide BERT encoder, beside llama-embedding given the same sentences in one run.
 // Figures are printed; nothing here passes or fails on a time.
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench_support.hpp"
 #include "engine_process.hpp"
 #include "llama_test_models.hpp"
+#include "veltra/test_support/temp_directory.hpp"
+#include "veltra/test_support/test_files.hpp"
+
+using veltra::base::testing::read_file_text;
+
 
 namespace {
 
 using namespace tessary::testing;
-using Clock = std::chrono::steady_clock;
 
 constexpr int threads = 4;
 constexpr int generated_tokens = 128;
 constexpr int sentences = 200;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::string sentence(int i) {
   static const char* const words[] = {"the", "quick", "model", "reads", "a", "short", "line", "of",
@@ -79,7 +75,7 @@ void bench_generation(const std::filesystem::path& dir) {
     const auto log = dir / "simple.log";
     run_program(TESSARY_LLAMA_BIN_DIR "/llama-simple", {"-m", model.string(), "-n", std::to_string(generated_tokens), "Hello"},
                 "/dev/null", log);
-    simple_rates.push_back(number_after(read_text(log), "speed: "));
+    simple_rates.push_back(number_after(read_file_text(log), "speed: "));
   }
   std::printf("generate (%d tokens, %d threads, 512x4 random model): engine %.1f tokens/s for the whole request, "
               "%.1f tokens/s decoding alone; llama-simple %.1f tokens/s (its decoding loop); medians of 5\n",
@@ -140,10 +136,8 @@ void bench_embeddings(const std::filesystem::path& dir) {
 }  // namespace
 
 int main() {
-  const auto dir = std::filesystem::temp_directory_path() / ("bench-engine-llm-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  bench_generation(dir);
-  bench_embeddings(dir);
-  std::filesystem::remove_all(dir);
+  const veltra::base::TempDirectory dir;
+  bench_generation(dir.path());
+  bench_embeddings(dir.path());
   return 0;
 }

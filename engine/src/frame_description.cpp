@@ -7,6 +7,7 @@
 #include <mtmd.h>
 
 #include "engine_error.hpp"
+#include "library_log.hpp"
 
 namespace tessary {
 namespace {
@@ -121,7 +122,7 @@ std::unique_ptr<VisionModel> VisionModel::open(const std::filesystem::path& mode
   if (!language) {
     return nullptr;
   }
-  mtmd_helper_log_set(filter_llama_log, nullptr);
+  mtmd_helper_log_set(filter_library_log, nullptr);
   mtmd_context_params params = mtmd_context_params_default();
   params.use_gpu = false;
   params.n_threads = threads;

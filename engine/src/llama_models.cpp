@@ -2,16 +2,13 @@
 #include "llama_models.hpp"
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
 #include <limits>
 
 #include "engine_error.hpp"
+#include "library_log.hpp"
 
 namespace tessary {
 namespace {
-
-std::atomic<int> last_log_level{GGML_LOG_LEVEL_NONE};
 
 std::int32_t tokenize_into(const llama_vocab* vocab, std::string_view text, llama_token* tokens,
                            std::int32_t capacity, bool add_special, bool parse_special) {
@@ -20,19 +17,6 @@ std::int32_t tokenize_into(const llama_vocab* vocab, std::string_view text, llam
 }
 
 }  // namespace
-
-// llama.cpp reports every step of a model load; only warnings and errors reach standard error.
-void filter_llama_log(ggml_log_level level, const char* text, void* /*user_data*/) {
-  int effective = level;
-  if (level == GGML_LOG_LEVEL_CONT) {
-    effective = last_log_level.load();
-  } else {
-    last_log_level.store(level);
-  }
-  if (effective >= GGML_LOG_LEVEL_WARN) {
-    std::fputs(text, stderr);
-  }
-}
 
 void TokenBatch::add(llama_token token, llama_pos position, bool output) {
   const std::int32_t i = batch_.n_tokens;
@@ -45,7 +29,7 @@ void TokenBatch::add(llama_token token, llama_pos position, bool output) {
 }
 
 LlamaModelPtr open_llama_model(const std::filesystem::path& path, std::int64_t gpu_layers) {
-  llama_log_set(filter_llama_log, nullptr);
+  llama_log_set(filter_library_log, nullptr);
   llama_backend_init();
   llama_model_params params = llama_model_default_params();
   params.n_gpu_layers = static_cast<std::int32_t>(

@@ -49,9 +49,6 @@ class TokenBatch {
   llama_batch batch_;
 };
 
-// A llama.cpp log callback that keeps warnings and errors, written to standard error.
-void filter_llama_log(ggml_log_level level, const char* text, void* user_data);
-
 // Opens the GGUF model at `path` with `gpu_layers` layers on the GPU (negative: all); none when
 // llama.cpp cannot read it. Initialises llama.cpp's back-end first and keeps its log to warnings and
 // errors on standard error.

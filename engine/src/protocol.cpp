@@ -1,11 +1,7 @@
 // The engine protocol's request loop (see protocol.hpp).
 #include "protocol.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cmath>
-#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "engine_error.hpp"
@@ -15,77 +11,8 @@ namespace {
 
 constexpr std::int64_t max_payload_bytes = 268435456;  // 256 MiB
 
-// Buffered reading of standard input that serves both lines and raw payload bytes.
-class InputReader {
- public:
-  explicit InputReader(int fd) : fd_(fd), buffer_(1 << 16) {}
-
-  // Reads up to and excluding the next line feed, or to the end of input. False when nothing could be
-  // read because the input ended or failed.
-  bool read_line(std::string& line) {
-    line.clear();
-    bool got_any = false;
-    for (;;) {
-      if (begin_ == end_ && !fill()) {
-        return got_any;
-      }
-      got_any = true;
-      const char* start = buffer_.data() + begin_;
-      const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
-      if (newline != nullptr) {
-        line.append(start, newline);
-        begin_ += static_cast<std::size_t>(newline - start) + 1;
-        return true;
-      }
-      line.append(start, end_ - begin_);
-      begin_ = end_;
-    }
-  }
-
-  // Reads exactly `size` bytes into `out`. False when the input ends or fails first.
-  bool read_exact(char* out, std::size_t size) {
-    const std::size_t buffered = std::min(size, end_ - begin_);
-    std::memcpy(out, buffer_.data() + begin_, buffered);
-    begin_ += buffered;
-    std::size_t done = buffered;
-    while (done < size) {
-      const ssize_t got = ::read(fd_, out + done, size - done);
-      if (got < 0 && errno == EINTR) {
-        continue;
-      }
-      if (got <= 0) {
-        return false;
-      }
-      done += static_cast<std::size_t>(got);
-    }
-    return true;
-  }
-
- private:
-  bool fill() {
-    begin_ = 0;
-    end_ = 0;
-    for (;;) {
-      const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-      if (got < 0 && errno == EINTR) {
-        continue;
-      }
-      if (got <= 0) {
-        return false;
-      }
-      end_ = static_cast<std::size_t>(got);
-      return true;
-    }
-  }
-
-  int fd_;
-  std::vector<char> buffer_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-};
-
 // Reads the announced payload of `request` (whose `pcm_f32le_bytes` is present) and checks it.
-std::vector<float> read_payload(const Json& request, InputReader& input) {
+std::vector<float> read_payload(const Json& request, FrameReader& input) {
   const Json& size = request.at("pcm_f32le_bytes");
   if (!size.is_number_integer()) {
     fail("invalid_f32_frame_size");
@@ -102,30 +29,21 @@ std::vector<float> read_payload(const Json& request, InputReader& input) {
     fail("invalid_f32_frame_size");
   }
   std::vector<float> samples(static_cast<std::size_t>(bytes / 4));
-  // The host is little-endian (x86-64), so the bytes are the floats as they are.
-  if (!input.read_exact(reinterpret_cast<char*>(samples.data()), static_cast<std::size_t>(bytes))) {
+  if (!input.read_floats(samples)) {
     fail("truncated_f32_frame");
   }
-  for (const float sample : samples) {
-    if (!std::isfinite(sample)) {
-      fail("invalid_pcm");
-    }
-  }
+  require_finite_pcm(samples);
   return samples;
 }
 
-bool write_all(std::FILE* out, const void* data, std::size_t size) {
-  return size == 0 || std::fwrite(data, 1, size, out) == size;
+bool write_all(std::FILE* out, std::string_view bytes) {
+  return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
 }
 
 }  // namespace
 
-std::string reply_text(const Json& reply) {
-  return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 void serve_requests(Engine& engine, int input_fd, std::FILE* replies) {
-  InputReader input(input_fd);
+  FrameReader input(input_fd);
   std::string line;
   while (input.read_line(line)) {
     Json id = nullptr;
@@ -165,14 +83,10 @@ void serve_requests(Engine& engine, int input_fd, std::FILE* replies) {
                {"version", 1}};
     }
 
-    std::string text = reply_text(reply);
-    text.push_back('\n');
-    if (!write_all(replies, text.data(), text.size())) {
+    if (!write_all(replies, json_line(reply))) {
       break;
     }
-    const auto output = engine.binary_output();
-    if (reply["ok"] == true && !output.empty() &&
-        std::fwrite(output.data(), sizeof(float), output.size(), replies) != output.size()) {
+    if (reply["ok"] == true && !write_all(replies, payload_bytes(engine.binary_output()))) {
       break;
     }
     if (std::fflush(replies) != 0) {

@@ -1,5 +1,5 @@
 // The engine protocol: JSON request lines in, JSON reply lines out, raw little-endian float32 payloads
-// beside them.
+// beside them (the framing is in protocol_framing.hpp).
 //
 // One request is read, executed and answered before the next line is read. A request may announce
 // `pcm_f32le_bytes` audio bytes right after its line; a successful `ctc_logits` reply is followed by
@@ -12,11 +12,9 @@
 #include <string>
 
 #include "engine.hpp"
+#include "protocol_framing.hpp"
 
 namespace tessary {
-
-// Serialises a reply (or any JSON value) as the protocol writes it, without the line feed.
-std::string reply_text(const Json& reply);
 
 // Runs the request loop on `input_fd` until the input ends, a write or flush to `replies` fails, or a
 // request leaves its payload unread.

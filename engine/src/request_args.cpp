@@ -107,12 +107,16 @@ std::vector<float> request_pcm(const Json& request, Payload& payload) {
   if (samples.empty() || samples.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     fail("invalid_pcm");
   }
+  require_finite_pcm(samples);
+  return samples;
+}
+
+void require_finite_pcm(std::span<const float> samples) {
   for (const float sample : samples) {
     if (!std::isfinite(sample)) {
       fail("invalid_pcm");
     }
   }
-  return samples;
 }
 
 }  // namespace tessary

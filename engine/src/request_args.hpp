@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,8 @@ std::filesystem::path require_model_file(const Json& request, const char* key);
 // Returns the request's audio: the payload when there is one, else the numbers of the array `pcm`.
 // Fails with "invalid_pcm" unless there are 1 to 2,147,483,647 samples, all finite.
 std::vector<float> request_pcm(const Json& request, Payload& payload);
+
+// Fails with "invalid_pcm" when a sample is not finite.
+void require_finite_pcm(std::span<const float> samples);
 
 }  // namespace tessary

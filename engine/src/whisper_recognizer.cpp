@@ -2,36 +2,21 @@
 #include "whisper_recognizer.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <optional>
 
-#include <ggml.h>
 #include <whisper.h>
 
 #include "engine_error.hpp"
+#include "library_log.hpp"
 
 namespace tessary {
 namespace {
 
-std::atomic<int> last_log_level{GGML_LOG_LEVEL_NONE};
-
 constexpr std::size_t minimum_samples = 1600;  // 100 ms at 16 kHz
-
-void filter_library_log(ggml_log_level level, const char* text, void* /*user_data*/) {
-  int effective = level;
-  if (level == GGML_LOG_LEVEL_CONT) {
-    effective = last_log_level.load();
-  } else {
-    last_log_level.store(level);
-  }
-  if (effective >= GGML_LOG_LEVEL_WARN) {
-    std::fputs(text, stderr);
-  }
-}
 
 using Clock = std::chrono::steady_clock;
 

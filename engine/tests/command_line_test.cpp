@@ -5,26 +5,20 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "engine_process.hpp"
+#include "veltra/test_support/temp_directory.hpp"
+#include "veltra/test_support/test_files.hpp"
+
+using veltra::base::testing::read_file_text;
 
 namespace tessary::testing {
 namespace {
 
 class CommandLineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tessary-cli-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   struct Outcome {
     int status;
     std::string out;
@@ -33,17 +27,11 @@ class CommandLineTest : public ::testing::Test {
 
   Outcome run(const std::vector<std::string>& args) {
     const int status = run_program(engine_binary(), args, dir_ / "out", dir_ / "err");
-    return {status, slurp(dir_ / "out"), slurp(dir_ / "err")};
+    return {status, read_file_text(dir_ / "out"), read_file_text(dir_ / "err")};
   }
 
-  static std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  std::filesystem::path dir_;
+  veltra::base::TempDirectory temp_;
+  std::filesystem::path dir_ = temp_.path();
 };
 
 constexpr const char* usage_text = "Usage: tessary-engine serve | --version\n";
@@ -107,14 +95,14 @@ TEST_F(CommandLineTest, ServeEndsWithZeroAtTheEndOfInput) {
 
   // Leading white space and a plus sign are allowed in the parent's number.
   EngineProcess watched({"serve", "--parent-pid", " +" + std::to_string(::getpid())});
-  EXPECT_EQ(watched.call({{"version", 1}, {"id", 1}, {"op", "info"}})["ok"], true);
+  EXPECT_EQ(watched.call(request("info"))["ok"], true);
   watched.close_input();
   EXPECT_EQ(watched.wait(), 0);
 }
 
 TEST_F(CommandLineTest, LibraryOutputGoesToStandardErrorNotToTheReplies) {
   EngineProcess engine({"serve"}, dir_ / "err");
-  ASSERT_EQ(engine.call({{"version", 1}, {"id", 1}, {"op", "info"}})["ok"], true);
+  ASSERT_EQ(engine.call(request("info"))["ok"], true);
   // Once serving, descriptor 1 is the engine's standard error; the replies have their own descriptor.
   const auto fd_target = [&](int fd) {
     return std::filesystem::read_symlink("/proc/" + std::to_string(engine.pid()) + "/fd/" + std::to_string(fd));

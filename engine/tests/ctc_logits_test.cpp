@@ -3,14 +3,15 @@
 // other operations on a CTC model.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "ctc_models.hpp"
 #include "test_audio.hpp"
 #include "test_fixture.hpp"
+#include "veltra/test_support/test_files.hpp"
+
+using veltra::base::testing::read_file_text;
 
 namespace tessary::testing {
 namespace {
@@ -34,13 +35,7 @@ class CtcLogitsTest : public EngineModelTest {
   // Sends `ctc_logits` with the samples as a payload; returns the reply and reads the floats behind it.
   static Json ctc_logits(EngineProcess& engine, const std::vector<float>& samples, std::vector<float>& values) {
     const Json reply = engine.call(request("ctc_logits", {{"pcm_f32le_bytes", samples.size() * 4}}), samples);
-    values.clear();
-    if (reply["ok"] == true) {
-      const std::int64_t bytes = reply["result"]["logits_f32le_bytes"];
-      auto floats = engine.read_floats(static_cast<std::size_t>(bytes / 4));
-      EXPECT_TRUE(floats.has_value()) << "the logits behind the reply are missing";
-      values = floats.value_or(std::vector<float>{});
-    }
+    values = engine.read_logits(reply);
     return reply;
   }
 
@@ -242,8 +237,7 @@ TEST_F(CtcLogitsTest, ModelsAreRoutedByFamilyAndCheckedWhenOpened) {
   EXPECT_EQ(error_detail(logged.call(load("asr", cut))), "model_load_failed");
   logged.close_input();
   EXPECT_EQ(logged.wait(), 0);
-  std::ifstream in(log);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = read_file_text(log);
   EXPECT_NE(text.find("cannot open the CTC model"), std::string::npos) << text;
 }
 

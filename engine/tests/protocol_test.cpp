@@ -12,8 +12,6 @@
 namespace tessary::testing {
 namespace {
 
-Json request(const std::string& op, Json id = 1) { return {{"version", 1}, {"id", std::move(id)}, {"op", op}}; }
-
 std::string raw_call(EngineProcess& engine, const std::string& bytes) {
   EXPECT_TRUE(engine.write_bytes(bytes));
   return engine.read_line().value_or("<end of output>");
@@ -108,13 +106,13 @@ TEST(ProtocolTest, BadPayloadSizesEndTheEngineAfterTheReply) {
   };
   for (const FramingCase& c : cases) {
     EngineProcess engine({"serve"});
-    Json r = request("vad", 11);
+    Json r = request("vad", {{"id", 11}});
     r["pcm_f32le_bytes"] = c.size;
     const Json reply = engine.call(r);
     EXPECT_EQ(error_detail(reply), c.detail) << c.name;
     EXPECT_EQ(reply["id"], 11) << c.name;
     // Whatever follows is never read: the engine has ended.
-    (void)engine.send(request("info", 12));
+    (void)engine.send(request("info", {{"id", 12}}));
     EXPECT_FALSE(engine.read_line().has_value()) << c.name;
     EXPECT_EQ(engine.wait(), 0) << c.name;
   }
@@ -126,7 +124,7 @@ TEST(ProtocolTest, PayloadLeftUnreadOrRefusedEndsTheEngine) {
     // Refused before the payload is read: the position in the input is lost.
     EngineProcess engine({"serve"});
     // The engine may be gone before the payload is written, so the write's outcome is not checked.
-    (void)engine.send({{"version", 2}, {"id", 1}, {"op", "info"}, {"pcm_f32le_bytes", 400}}, samples);
+    (void)engine.send(request("info", {{"version", 2}, {"pcm_f32le_bytes", 400}}), samples);
     EXPECT_EQ(error_detail(Json::parse(engine.read_line().value_or("null"))), "protocol_version");
     EXPECT_FALSE(engine.read_line().has_value());
     EXPECT_EQ(engine.wait(), 0);
@@ -136,7 +134,7 @@ TEST(ProtocolTest, PayloadLeftUnreadOrRefusedEndsTheEngine) {
     EngineProcess engine({"serve"});
     std::vector<float> bad = samples;
     bad[50] = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(error_detail(engine.call({{"version", 1}, {"id", 1}, {"op", "vad"}, {"pcm_f32le_bytes", 400}}, bad)),
+    EXPECT_EQ(error_detail(engine.call(request("vad", {{"pcm_f32le_bytes", 400}}), bad)),
               "invalid_pcm");
     EXPECT_FALSE(engine.read_line().has_value());
     EXPECT_EQ(engine.wait(), 0);
@@ -144,7 +142,7 @@ TEST(ProtocolTest, PayloadLeftUnreadOrRefusedEndsTheEngine) {
   {
     // Cut short by the end of input.
     EngineProcess engine({"serve"});
-    ASSERT_TRUE(engine.send({{"version", 1}, {"id", 2}, {"op", "vad"}, {"pcm_f32le_bytes", 400}},
+    ASSERT_TRUE(engine.send(request("vad", {{"id", 2}, {"pcm_f32le_bytes", 400}}),
                             std::span<const float>(samples).first(10)));
     engine.close_input();
     const Json reply = Json::parse(engine.read_line().value_or("null"));
@@ -172,16 +170,16 @@ TEST(ProtocolTest, ValidPayloadIsConsumedAndTheLoopGoesOn) {
   const std::vector<float> samples(1000, 0.5F);
   // The payload belongs to a request that fails for another reason after it was read: the engine
   // stays in step and answers the next request.
-  Json r = request("transcribe", 1);
+  Json r = request("transcribe");
   r["pcm_f32le_bytes"] = samples.size() * 4;
   EXPECT_EQ(error_detail(engine.call(r, samples)), "model_not_loaded");
-  EXPECT_EQ(engine.call(request("info", 2))["id"], 2);
+  EXPECT_EQ(engine.call(request("info", {{"id", 2}}))["id"], 2);
   // A payload with a `pcm` key as well: the payload wins (and `pcm` is never looked at).
   r["pcm"] = "not an array";
   r["op"] = "diarize";
   r["model"] = "/nonexistent";
   EXPECT_EQ(error_detail(engine.call(r, samples)), "file_not_found:model");
-  EXPECT_EQ(engine.call(request("info", 3))["id"], 3);
+  EXPECT_EQ(engine.call(request("info", {{"id", 3}}))["id"], 3);
 }
 
 TEST(ProtocolTest, KilledEngineLeavesTheClientWithACleanEnd) {
@@ -189,14 +187,14 @@ TEST(ProtocolTest, KilledEngineLeavesTheClientWithACleanEnd) {
   ASSERT_EQ(engine.call(request("info"))["ok"], true);
   // Mid-request: the line is sent and half of its payload, then the engine is killed.
   const std::vector<float> samples(1 << 20, 0.1F);
-  Json r = request("vad", 2);
+  Json r = request("vad", {{"id", 2}});
   r["pcm_f32le_bytes"] = samples.size() * 4;
   ASSERT_TRUE(engine.send(r, std::span<const float>(samples).first(samples.size() / 2)));
   ASSERT_EQ(::kill(engine.pid(), SIGKILL), 0);
   EXPECT_EQ(engine.wait(), 128 + SIGKILL);
   // The client sees the end of the reply stream (no partial reply) and a failing write.
   EXPECT_FALSE(engine.read_line().has_value());
-  EXPECT_FALSE(engine.send(request("info", 3), samples));
+  EXPECT_FALSE(engine.send(request("info", {{"id", 3}}), samples));
 }
 
 }  // namespace

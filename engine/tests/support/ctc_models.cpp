@@ -2,23 +2,17 @@
 #include "ctc_models.hpp"
 
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "engine_process.hpp"
+#include "veltra/test_support/test_files.hpp"
+
+using veltra::base::testing::read_file_text;
 
 namespace tessary::testing {
 namespace {
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Runs one of the engine's Python tools; throws with its standard error when it fails.
 void run_tool(const std::string& script, const std::vector<std::string>& args, const std::filesystem::path& out,
@@ -27,7 +21,7 @@ void run_tool(const std::string& script, const std::vector<std::string>& args, c
                                       std::string(TESSARY_ENGINE_TOOLS) + "/" + script};
   command.insert(command.end(), args.begin(), args.end());
   if (run_program("/usr/bin/env", command, out, log) != 0) {
-    throw std::runtime_error(script + " failed: " + read_text(log));
+    throw std::runtime_error(script + " failed: " + read_file_text(log));
   }
 }
 
@@ -51,7 +45,7 @@ ReferenceLogits reference_ctc_logits(const std::filesystem::path& model, const s
   }
   run_tool("ctc_reference.py", {model.string(), audio.string(), logits.string()}, shape,
            work_dir / "reference.log");
-  const nlohmann::json dims = nlohmann::json::parse(read_text(shape));
+  const nlohmann::json dims = nlohmann::json::parse(read_file_text(shape));
   ReferenceLogits result;
   result.frames = dims["frames"];
   result.vocab = dims["vocab"];

@@ -1,39 +1,31 @@
 // Test and benchmark side of the engine protocol (see engine_process.hpp).
 #include "engine_process.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
-
-extern char** environ;
+#include <utility>
 
 namespace tessary::testing {
 namespace {
 
-std::vector<char*> argv_of(const std::filesystem::path& program, const std::vector<std::string>& args,
-                           std::vector<std::string>& storage) {
-  storage.clear();
-  storage.push_back(program.string());
-  storage.insert(storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : storage) {
-    argv.push_back(arg.data());
-  }
-  argv.push_back(nullptr);
-  return argv;
+using veltra::base::ChildProcess;
+using veltra::base::StdioMode;
+
+int exit_status(const veltra::base::ExitStatus& status) {
+  return status.exit_code ? *status.exit_code : 128 + status.signal.value_or(0);
 }
 
-int decode_status(int raw) {
-  if (WIFEXITED(raw)) {
-    return WEXITSTATUS(raw);
+ChildProcess start(const std::filesystem::path& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& stderr_file) {
+  veltra::base::SpawnOptions options;
+  options.stdin_mode = StdioMode::pipe;
+  options.stdout_mode = StdioMode::pipe;
+  options.stderr_mode = StdioMode::file;
+  options.stderr_file = {stderr_file, true};
+  auto child = ChildProcess::spawn({program.string(), args}, options);
+  if (!child) {
+    throw std::runtime_error(child.error().message);
   }
-  return 128 + WTERMSIG(raw);
+  return std::move(*child);
 }
 
 }  // namespace
@@ -42,137 +34,56 @@ std::filesystem::path engine_binary() { return TESSARY_ENGINE_PATH; }
 
 int run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                 const std::filesystem::path& stdout_file, const std::filesystem::path& stderr_file) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> storage;
-  std::vector<char*> argv = argv_of(program, args, storage);
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(spawned));
+  veltra::base::RunOptions options;
+  options.stdout_mode = StdioMode::file;
+  options.stdout_file = {stdout_file};
+  options.stderr_mode = StdioMode::file;
+  options.stderr_file = {stderr_file};
+  auto result = veltra::base::run_process({program.string(), args}, options);
+  if (!result) {
+    throw std::runtime_error(result.error().message);
   }
-  int raw = 0;
-  while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-  }
-  return decode_status(raw);
+  return exit_status(result->status);
 }
 
 EngineProcess::EngineProcess(const std::vector<std::string>& args, const std::filesystem::path& stderr_file,
                              const std::filesystem::path& program)
-    : buffer_(1 << 16) {
-  // A request written to an engine that has ended must fail, not kill the test.
-  ::signal(SIGPIPE, SIG_IGN);
-  int input[2];
-  int output[2];
-  if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe failed");
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  std::vector<std::string> storage;
-  std::vector<char*> argv = argv_of(program, args, storage);
-  const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(input[0]);
-  ::close(output[1]);
-  input_fd_ = input[1];
-  output_fd_ = output[0];
-  if (spawned != 0) {
-    pid_ = -1;
-    throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(spawned));
-  }
-}
+    : child_(start(program, args, stderr_file)), replies_([this](std::span<char> buffer) -> std::size_t {
+        return child_.read_some(veltra::base::OutputStream::standard_output, buffer).value_or(0);
+      }) {}
 
-EngineProcess::~EngineProcess() {
-  close_input();
-  if (pid_ > 0 && !status_) {
-    ::kill(pid_, SIGKILL);
-    wait();
-  }
-  if (output_fd_ >= 0) {
-    ::close(output_fd_);
-  }
-}
-
-bool EngineProcess::write_bytes(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(input_fd_, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) {
-      continue;
-    }
-    if (wrote <= 0) {
-      return false;
-    }
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
+bool EngineProcess::write_bytes(std::string_view bytes) { return child_.write_stdin(bytes).has_value(); }
 
 bool EngineProcess::send(const Json& request, std::span<const float> payload) {
-  if (!write_bytes(request.dump() + "\n")) {
-    return false;
-  }
-  return payload.empty() ||
-         write_bytes({reinterpret_cast<const char*>(payload.data()), payload.size_bytes()});
-}
-
-bool EngineProcess::fill() {
-  begin_ = 0;
-  end_ = 0;
-  for (;;) {
-    const ssize_t got = ::read(output_fd_, buffer_.data(), buffer_.size());
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      return false;
-    }
-    end_ = static_cast<std::size_t>(got);
-    return true;
-  }
+  return write_bytes(json_line(request)) && (payload.empty() || write_bytes(payload_bytes(payload)));
 }
 
 std::optional<std::string> EngineProcess::read_line() {
   std::string line;
-  for (;;) {
-    if (begin_ == end_ && !fill()) {
-      return std::nullopt;  // a line without its line feed is not a complete reply
-    }
-    const char* start = buffer_.data() + begin_;
-    const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
-    if (newline != nullptr) {
-      line.append(start, newline);
-      begin_ += static_cast<std::size_t>(newline - start) + 1;
-      return line;
-    }
-    line.append(start, end_ - begin_);
-    begin_ = end_;
+  if (!replies_.read_line(line)) {
+    return std::nullopt;
   }
+  return line;
 }
 
 std::optional<std::vector<float>> EngineProcess::read_floats(std::size_t count) {
   std::vector<float> values(count);
-  auto* out = reinterpret_cast<char*>(values.data());
-  std::size_t needed = count * sizeof(float);
-  std::size_t done = 0;
-  while (done < needed) {
-    if (begin_ == end_ && !fill()) {
-      return std::nullopt;
-    }
-    const std::size_t take = std::min(needed - done, end_ - begin_);
-    std::memcpy(out + done, buffer_.data() + begin_, take);
-    begin_ += take;
-    done += take;
+  if (!replies_.read_floats(values)) {
+    return std::nullopt;
   }
   return values;
+}
+
+std::vector<float> EngineProcess::read_logits(const Json& reply) {
+  if (!reply.is_object() || !reply.contains("ok") || reply.at("ok") != true) {
+    return {};
+  }
+  const std::int64_t bytes = reply.at("result").at("logits_f32le_bytes");
+  auto values = read_floats(static_cast<std::size_t>(bytes / 4));
+  if (!values) {
+    throw std::runtime_error("the logits behind the reply are missing");
+  }
+  return std::move(*values);
 }
 
 Json EngineProcess::call(const Json& request, std::span<const float> payload) {
@@ -186,21 +97,14 @@ Json EngineProcess::call(const Json& request, std::span<const float> payload) {
   return Json::parse(*line);
 }
 
-void EngineProcess::close_input() {
-  if (input_fd_ >= 0) {
-    ::close(input_fd_);
-    input_fd_ = -1;
-  }
-}
+void EngineProcess::close_input() { child_.close_stdin(); }
 
 int EngineProcess::wait() {
-  if (!status_) {
-    int raw = 0;
-    while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
-    }
-    status_ = decode_status(raw);
+  auto status = child_.wait();
+  if (!status) {
+    throw std::runtime_error(status.error().message);
   }
-  return *status_;
+  return exit_status(*status);
 }
 
 std::string error_detail(const Json& reply) {

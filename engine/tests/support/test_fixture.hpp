@@ -3,8 +3,6 @@
 // that is no model at all.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -12,19 +10,12 @@
 
 #include "engine_process.hpp"
 #include "test_models.hpp"
+#include "veltra/test_support/temp_directory.hpp"
 
 namespace tessary::testing {
 
 class EngineModelTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tessary-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // A tiny multilingual whisper model (made on first use).
   std::filesystem::path whisper_model() {
     const auto path = dir_ / "whisper-tiny-random.bin";
@@ -48,17 +39,14 @@ class EngineModelTest : public ::testing::Test {
     return path;
   }
 
-  static Json request(const std::string& op, Json fields = Json::object()) {
-    return ::tessary::testing::request(op, std::move(fields));
-  }
-
   static Json load(const std::string& kind, const std::filesystem::path& model, Json fields = Json::object()) {
     fields["kind"] = kind;
     fields["model"] = model.string();
     return request("load", std::move(fields));
   }
 
-  std::filesystem::path dir_;
+  veltra::base::TempDirectory temp_;
+  std::filesystem::path dir_ = temp_.path();
 };
 
 }  // namespace tessary::testing

@@ -1,10 +1,7 @@
 // Native crash capture: the async-signal-safe handler in the application process and the companion
 // process that records and sends what it receives over the channel pipe.
 #include <execinfo.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +20,8 @@
 #include "veltra/base/files/atomic_file.hpp"
 #include "veltra/base/files/private_directory.hpp"
 #include "veltra/base/crash/crash_reporting.hpp"
+#include "veltra/base/process/child_process.hpp"
 #include "veltra/base/text/uuid.hpp"
-
-extern char** environ;
 
 namespace veltra::base {
 namespace {
@@ -140,46 +137,22 @@ void on_crash_signal(int signo, siginfo_t* info, void*) {
   raise(signo);
 }
 
-// Writes `text` to a pipe whose reader may be gone, without raising SIGPIPE in this process.
-bool write_to_pipe(int fd, std::string_view text) {
-  sigset_t pipe_only;
-  sigset_t previous;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_only, &previous);
-  bool ok = true;
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (!ok) {
-    // Consume the SIGPIPE this write may have raised before unblocking.
-    const timespec no_wait{0, 0};
-    sigtimedwait(&pipe_only, nullptr, &no_wait);
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return ok;
+// Starts `executable --crash-reporter-server=<channel>` with a pipe on its standard input (its other
+// streams are this process's). `executable` is a path, never looked up in PATH.
+Result<ChildProcess> spawn_crash_companion(const std::filesystem::path& executable, const std::string& channel) {
+  SpawnOptions options;
+  options.stdin_mode = StdioMode::pipe;
+  options.stdout_mode = StdioMode::inherit;
+  options.stderr_mode = StdioMode::inherit;
+  const std::string program = executable.has_parent_path() ? executable.string() : "./" + executable.string();
+  return ChildProcess::spawn({program, {fmt::format("{}={}", kCrashReporterServerArgument, channel)}}, options);
 }
 
-// Starts `executable --crash-reporter-server=<channel>` with `read_fd` as its standard input.
-// Private stand-in until veltra/core/child_process.hpp is available.
-pid_t spawn_crash_companion(const std::filesystem::path& executable, const std::string& channel, int read_fd) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, read_fd, STDIN_FILENO);
-  std::string program = executable.string();
-  std::string argument = fmt::format("{}={}", kCrashReporterServerArgument, channel);
-  char* argv[] = {program.data(), argument.data(), nullptr};
-  pid_t pid = -1;
-  const int status = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return status == 0 ? pid : -1;
+// The running companion. Never destroyed: a process that ends without dropping its handle leaves the
+// companion running until it sees its channel close, as after a crash.
+std::optional<ChildProcess>& companion_process() {
+  static auto* const companion = new std::optional<ChildProcess>();
+  return *companion;
 }
 
 void remove_crash_handlers() {
@@ -265,8 +238,10 @@ CrashCaptureHandle::~CrashCaptureHandle() {
   remove_crash_handlers();
   const int fd = channel_fd.exchange(-1);
   if (fd >= 0) ::close(fd);  // the companion sees the end of its channel and exits
-  int status = 0;
-  while (waitpid(companion_pid_, &status, 0) < 0 && errno == EINTR) {
+  auto& companion = companion_process();
+  if (companion && companion->pid() == companion_pid_) {
+    (void)companion->wait();
+    companion.reset();
   }
   capture_running = false;
 }
@@ -289,17 +264,11 @@ CrashCaptureHandle start_crash_capture(const CrashCaptureSettings& settings) {
 
   std::string channel = uuid_v4();
   std::erase(channel, '-');
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return {};
-  const pid_t pid = spawn_crash_companion(settings.executable, channel, fds[0]);
-  ::close(fds[0]);
+  auto companion = spawn_crash_companion(settings.executable, channel);
+  if (!companion) return {};
   const std::string greeting =
       fmt::format("{}{}\ndir {}\npid {}\nready\n", kChannelGreeting, channel, dir, static_cast<long>(getpid()));
-  if (pid <= 0 || !write_to_pipe(fds[1], greeting)) {
-    ::close(fds[1]);
-    if (pid > 0) waitpid(pid, nullptr, 0);
-    return {};
-  }
+  if (!companion->write_stdin(greeting)) return {};  // the companion is killed and reaped on the way out
 
   // backtrace() loads the unwinder on first use, which is not safe inside a signal handler.
   void* warm_up[4];
@@ -311,7 +280,8 @@ CrashCaptureHandle start_crash_capture(const CrashCaptureSettings& settings) {
     alternate.ss_size = sizeof alternate_stack;
     sigaltstack(&alternate, nullptr);  // lets the handler run after a stack overflow of this thread
   }
-  channel_fd = fds[1];
+  // The signal handler writes the channel with write(2) alone, so it holds the bare descriptor.
+  channel_fd = companion->release_stdin();
   handler_entered = false;
   for (std::size_t i = 0; i < kCrashSignalCount; ++i) {
     struct sigaction action {};
@@ -321,6 +291,8 @@ CrashCaptureHandle start_crash_capture(const CrashCaptureSettings& settings) {
     sigaction(kCrashSignals[i], &action, &previous_actions[i]);
   }
   capture_running = true;
+  const pid_t pid = companion->pid();
+  companion_process() = std::move(*companion);
   return CrashCaptureHandle(pid);
 }
 

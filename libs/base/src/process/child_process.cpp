@@ -116,13 +116,31 @@ Result<std::vector<std::string>> build_environment(const ProcessSetup& setup) {
 }
 
 // Sets up one standard stream of the child; for a pipe, returns the parent's end.
-Result<UniqueFd> prepare_stream(SpawnFileActions& file_actions, int child_fd, StdioMode mode,
+Result<UniqueFd> prepare_stream(SpawnFileActions& file_actions, int child_fd, StdioMode mode, const StdioFile& file,
                                 std::vector<UniqueFd>& child_ends) {
   if (mode == StdioMode::inherit) return UniqueFd();
   if (mode == StdioMode::null_device) {
     int flags = child_fd == 0 ? O_RDONLY : O_WRONLY;
     int rc = posix_spawn_file_actions_addopen(&file_actions.actions, child_fd, "/dev/null", flags, 0);
     if (rc != 0) return fail(fmt::format("failed to prepare {}: {}", stream_name(child_fd), errno_text(rc)));
+    return UniqueFd();
+  }
+  if (mode == StdioMode::file) {
+    if (file.path.empty()) return fail(fmt::format("no file is given for {}", stream_name(child_fd)));
+    if (has_nul(file.path.native())) {
+      return fail(fmt::format("the file for {} contains a NUL byte", stream_name(child_fd)));
+    }
+    int flags = child_fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | (file.append ? O_APPEND : O_TRUNC);
+    UniqueFd opened(::open(file.path.c_str(), flags | O_CLOEXEC, 0644));
+    if (!opened.valid()) {
+      return fail(fmt::format("failed to open {} for {}: {}", file.path.string(), stream_name(child_fd),
+                              errno_text(errno)));
+    }
+    auto child_end = above_stdio(std::move(opened));
+    if (!child_end) return std::unexpected(child_end.error());
+    int rc = posix_spawn_file_actions_adddup2(&file_actions.actions, child_end->get(), child_fd);
+    if (rc != 0) return fail(fmt::format("failed to prepare {}: {}", stream_name(child_fd), errno_text(rc)));
+    child_ends.push_back(std::move(*child_end));
     return UniqueFd();
   }
   int fds[2];
@@ -141,8 +159,7 @@ Result<UniqueFd> prepare_stream(SpawnFileActions& file_actions, int child_fd, St
   return std::move(*parent_end);
 }
 
-Result<StartedChild> start_child(const ProcessCommand& command, const ProcessSetup& setup, StdioMode stdin_mode,
-                                 StdioMode stdout_mode, StdioMode stderr_mode) {
+Result<StartedChild> start_child(const ProcessCommand& command, const SpawnOptions& setup) {
   std::string where;
   if (setup.working_directory) where = fmt::format(" in {}", setup.working_directory->string());
   auto start_error = [&](std::string_view reason) {
@@ -194,17 +211,17 @@ Result<StartedChild> start_child(const ProcessCommand& command, const ProcessSet
   std::vector<UniqueFd> child_ends;  // closed in the parent once the child has started
   StartedChild started;
   {
-    auto fd = prepare_stream(file_actions, 0, stdin_mode, child_ends);
+    auto fd = prepare_stream(file_actions, 0, setup.stdin_mode, setup.stdin_file, child_ends);
     if (!fd) return start_error(fd.error().message);
     started.stdin_fd = std::move(*fd);
   }
   {
-    auto fd = prepare_stream(file_actions, 1, stdout_mode, child_ends);
+    auto fd = prepare_stream(file_actions, 1, setup.stdout_mode, setup.stdout_file, child_ends);
     if (!fd) return start_error(fd.error().message);
     started.stdout_fd = std::move(*fd);
   }
   {
-    auto fd = prepare_stream(file_actions, 2, stderr_mode, child_ends);
+    auto fd = prepare_stream(file_actions, 2, setup.stderr_mode, setup.stderr_file, child_ends);
     if (!fd) return start_error(fd.error().message);
     started.stderr_fd = std::move(*fd);
   }
@@ -449,7 +466,7 @@ ChildProcess::~ChildProcess() {
 }
 
 Result<ChildProcess> ChildProcess::spawn(const ProcessCommand& command, const SpawnOptions& options) {
-  auto started = start_child(command, options, options.stdin_mode, options.stdout_mode, options.stderr_mode);
+  auto started = start_child(command, options);
   if (!started) return std::unexpected(started.error());
   auto state = std::make_unique<State>();
   state->program = command.program;
@@ -482,6 +499,8 @@ Result<void> ChildProcess::write_stdin(std::string_view bytes) {
 }
 
 void ChildProcess::close_stdin() { state_->stdin_fd.reset(); }
+
+int ChildProcess::release_stdin() { return state_->stdin_fd.release(); }
 
 Result<std::optional<std::string>> ChildProcess::read_line(OutputStream stream) {
   State& s = *state_;
@@ -731,8 +750,12 @@ Result<ProcessOutput> run_process(const ProcessCommand& command, const RunOption
 }
 
 Result<pid_t> spawn_detached(const ProcessCommand& command, const ProcessSetup& setup) {
-  auto started =
-      start_child(command, setup, StdioMode::null_device, StdioMode::null_device, StdioMode::null_device);
+  SpawnOptions options;
+  static_cast<ProcessSetup&>(options) = setup;
+  options.stdin_mode = StdioMode::null_device;
+  options.stdout_mode = StdioMode::null_device;
+  options.stderr_mode = StdioMode::null_device;
+  auto started = start_child(command, options);
   if (!started) return std::unexpected(started.error());
   pid_t pid = started->pid;
   // posix_spawn cannot double-fork, so the child stays ours: a detached thread reaps it when it ends,

@@ -3,17 +3,14 @@
 // native crash capture leaving a private report and a fatal event behind.
 #include "veltra/base/crash/crash_reporting.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -23,8 +20,10 @@
 
 #include "veltra/base/logging/log.hpp"
 #include "veltra/test_support/fake_crash_collector.hpp"
+#include "veltra/base/process/child_process.hpp"
+#include "veltra/test_support/test_files.hpp"
 
-extern char** environ;
+using veltra::base::testing::read_file_text;
 
 namespace veltra::base {
 namespace {
@@ -188,49 +187,35 @@ TEST(CrashReportingTest, FrontEndBreadcrumbsAndEnvelopesReachTheCollector) {
 
 // One run of the crashing program and what it left behind.
 struct CrashRun {
-  int status = 0;
+  ExitStatus status;
   fs::path crash_dir;
   std::vector<fs::path> reports;
 };
 
-// Runs the crash test program in `mode` and waits until it and its companion have both ended: they
-// share the write end of a pipe, whose end of file marks the moment.
+// Runs the crash test program in `mode` and waits until it and its companion have both ended: the
+// companion inherits the program's standard error, a pipe whose end of file marks the moment. What
+// they write there is passed on to this process's standard error.
 CrashRun run_crash_program(std::string_view mode, const fs::path& crash_dir, const std::string& dsn) {
-  int sync[2];
-  EXPECT_EQ(pipe2(sync, O_CLOEXEC), 0);
-  fcntl(sync[1], F_SETFD, 0);  // inherited by the program and, through it, by its companion
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (!std::string_view(*entry).starts_with("SENTRY_DSN=")) environment.emplace_back(*entry);
-  }
-  environment.push_back("SENTRY_DSN=" + dsn);
-  environment.push_back("NO_PROXY=127.0.0.1");
-  std::vector<char*> envp;
-  for (auto& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::string program = VELTRA_CRASH_TEST_PROGRAM;
-  std::string mode_text(mode);
-  std::string dir_text = crash_dir.string();
-  char* argv[] = {program.data(), mode_text.data(), dir_text.data(), nullptr};
-  pid_t pid = -1;
-  EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  close(sync[1]);
-  char byte;
-  while (read(sync[0], &byte, 1) > 0) {
-  }
-  close(sync[0]);
+  SpawnOptions options;
+  options.stdout_mode = StdioMode::inherit;
+  options.environment_set = {{"SENTRY_DSN", dsn}, {"NO_PROXY", "127.0.0.1"}};
+  auto program = ChildProcess::spawn({VELTRA_CRASH_TEST_PROGRAM, {std::string(mode), crash_dir.string()}}, options);
+  EXPECT_TRUE(program) << program.error().message;
   CrashRun run;
   run.crash_dir = crash_dir;
-  waitpid(pid, &run.status, 0);
+  if (!program) return run;
+  while (true) {
+    auto line = program->read_line(OutputStream::standard_error);
+    if (!line || !line->has_value()) break;
+    std::cerr << **line << '\n';
+  }
+  auto status = program->wait();
+  EXPECT_TRUE(status) << status.error().message;
+  if (status) run.status = *status;
   if (fs::exists(crash_dir)) {
     for (const auto& entry : fs::directory_iterator(crash_dir)) run.reports.push_back(entry.path());
   }
   return run;
-}
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 mode_t mode_of(const fs::path& path) {
@@ -262,13 +247,12 @@ TEST_F(CrashCaptureTest, CrashesLeaveAPrivateReportWithSignalAndBacktrace) {
     fs::create_directories(dir);
     fs::permissions(dir, fs::perms(0755));  // an existing directory is narrowed to its owner
     const CrashRun run = run_crash_program(c.mode, dir, "");
-    ASSERT_TRUE(WIFSIGNALED(run.status));
-    EXPECT_EQ(WTERMSIG(run.status), c.signal);
+    EXPECT_EQ(run.status.signal, c.signal);
     ASSERT_EQ(run.reports.size(), 1u);
     EXPECT_EQ(mode_of(dir), 0700u);
     EXPECT_EQ(mode_of(run.reports[0]), 0600u);
     EXPECT_EQ(run.reports[0].extension(), ".crash");
-    const std::string report = read_text(run.reports[0]);
+    const std::string report = read_file_text(run.reports[0]);
     EXPECT_NE(report.find(c.line), std::string::npos) << report;
     EXPECT_NE(report.find("release: miravo@0.7.1"), std::string::npos) << report;
     EXPECT_NE(report.find("complete: yes"), std::string::npos) << report;
@@ -283,7 +267,7 @@ TEST_F(CrashCaptureTest, ReportIsNotWrittenIntoADirectoryOfAnotherUser) {
   ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
   fs::permissions(dir, fs::perms(0777));
   const CrashRun run = run_crash_program("segv", dir, "");
-  ASSERT_TRUE(WIFSIGNALED(run.status));
+  EXPECT_EQ(run.status.signal, SIGSEGV);
   EXPECT_TRUE(run.reports.empty());
   EXPECT_EQ(mode_of(dir), 0777u);
 }
@@ -307,15 +291,14 @@ TEST_F(CrashCaptureTest, CrashIsSentAsAFatalEventWithTheReportAttached) {
   const EnvelopeItem* attachment = envelopes[0].item("attachment");
   ASSERT_NE(attachment, nullptr);
   EXPECT_EQ(attachment->header.at("filename"), run.reports[0].filename().string());
-  EXPECT_EQ(attachment->payload, read_text(run.reports[0]));
+  EXPECT_EQ(attachment->payload, read_file_text(run.reports[0]));
   EXPECT_NE(run.reports[0].filename().string().find(event.at("event_id").get<std::string>()), std::string::npos);
 }
 
 TEST_F(CrashCaptureTest, UnrecoverableErrorOnAThreadIsOneFatalEventAndStillRecorded) {
   FakeCollector collector;
   const CrashRun run = run_crash_program("terminate", root_ / "Crashes", collector.dsn());
-  ASSERT_TRUE(WIFSIGNALED(run.status));
-  EXPECT_EQ(WTERMSIG(run.status), SIGABRT);
+  EXPECT_EQ(run.status.signal, SIGABRT);
   EXPECT_EQ(run.reports.size(), 1u);
   const auto envelopes = collector.received();
   ASSERT_EQ(envelopes.size(), 1u);  // the companion does not send the same abort again
@@ -332,30 +315,18 @@ TEST_F(CrashCaptureTest, UnrecoverableErrorOnAThreadIsOneFatalEventAndStillRecor
 
 TEST_F(CrashCaptureTest, NormalExitLeavesNoReportAndTheCompanionEnds) {
   const CrashRun run = run_crash_program("exit", root_ / "Crashes", "");
-  ASSERT_TRUE(WIFEXITED(run.status));
-  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  EXPECT_EQ(run.status.exit_code, 0);
   EXPECT_TRUE(run.reports.empty());
 }
 
 // Runs the program as a companion with `input` on its standard input; returns its exit status.
 int run_companion(const std::string& channel, const std::string& input) {
-  int in[2];
-  EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-  std::string program = VELTRA_CRASH_TEST_PROGRAM;
-  std::string argument = "--crash-reporter-server=" + channel;
-  char* argv[] = {program.data(), argument.data(), nullptr};
-  pid_t pid = -1;
-  EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  close(in[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  RunOptions options;
+  options.stdin_mode = StdioMode::pipe;
+  options.stdin_data = input;
+  auto result = run_process({VELTRA_CRASH_TEST_PROGRAM, {"--crash-reporter-server=" + channel}}, options);
+  EXPECT_TRUE(result) << result.error().message;
+  return result ? result->status.exit_code.value_or(-1) : -1;
 }
 
 TEST_F(CrashCaptureTest, CompanionServesOnlyItsChannelAndEndsWithZeroWhenTheParentIsGone) {

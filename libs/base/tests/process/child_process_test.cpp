@@ -25,6 +25,9 @@
 
 #include "veltra/test_support/temp_directory.hpp"
 #include "veltra/base/files/lock_file.hpp"
+#include "veltra/test_support/test_files.hpp"
+
+using veltra::base::testing::read_file_text;
 
 namespace veltra::base {
 namespace {
@@ -320,6 +323,67 @@ TEST(RunProcess, ChildSeesOnlyItsStandardStreams) {
   EXPECT_EQ(descriptors_in(inherited->stdout_text)[2], std::filesystem::read_symlink("/proc/self/fd/2").string());
 }
 
+TEST(RunProcess, StreamsReadAndWriteFiles) {
+  TempDirectory dir;
+  std::ofstream(dir / "in") << "from the file\n";
+  std::ofstream(dir / "out") << "an older and longer content that is replaced\n";
+  std::ofstream(dir / "err") << "kept\n";
+  RunOptions options;
+  options.stdin_mode = StdioMode::file;
+  options.stdin_file = {dir / "in"};
+  options.stdout_mode = StdioMode::file;
+  options.stdout_file = {dir / "out"};
+  options.stderr_mode = StdioMode::file;
+  options.stderr_file = {dir / "err", true};
+  auto result = run_process(shell("cat; echo added >&2"), options);
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(result->status.exit_code, 0);
+  EXPECT_EQ(result->stdout_text, "");
+  EXPECT_EQ(result->stderr_text, "");
+  EXPECT_EQ(read_file_text(dir / "out"), "from the file\n");
+  EXPECT_EQ(read_file_text(dir / "err"), "kept\nadded\n");
+
+  options.stdout_file = {dir / "listing"};
+  auto listed = run_process({"/bin/ls", {"-l", "/proc/self/fd"}}, options);
+  ASSERT_TRUE(listed) << listed.error().message;
+  auto descriptors = descriptors_in(read_file_text(dir / "listing"));
+  EXPECT_EQ(descriptors[0], (dir / "in").string());
+  EXPECT_EQ(descriptors[1], (dir / "listing").string());
+  EXPECT_EQ(descriptors[2], (dir / "err").string());
+
+  // A missing output file is created.
+  options.stdin_mode = StdioMode::null_device;
+  options.stdout_file = {dir / "new"};
+  auto created = run_process(shell("echo created"), options);
+  ASSERT_TRUE(created) << created.error().message;
+  EXPECT_EQ(read_file_text(dir / "new"), "created\n");
+}
+
+TEST(RunProcess, FilesThatCannotBeOpenedAreStartErrors) {
+  SpawnOptions no_path;
+  no_path.stdout_mode = StdioMode::file;
+  EXPECT_EQ(ChildProcess::spawn({"/bin/true", {}}, no_path).error().message,
+            "failed to start /bin/true: no file is given for standard output");
+  SpawnOptions missing_input;
+  missing_input.stdin_mode = StdioMode::file;
+  missing_input.stdin_file = {"/nonexistent-dir/in"};
+  EXPECT_EQ(ChildProcess::spawn({"/bin/true", {}}, missing_input).error().message,
+            "failed to start /bin/true: failed to open /nonexistent-dir/in for standard input: No such file or "
+            "directory");
+  RunOptions missing_directory;
+  missing_directory.stderr_mode = StdioMode::file;
+  missing_directory.stderr_file = {"/nonexistent-dir/err", true};
+  EXPECT_EQ(run_process({"/bin/true", {}}, missing_directory).error().message,
+            "failed to start /bin/true: failed to open /nonexistent-dir/err for standard error: No such file or "
+            "directory");
+  RunOptions lines_of_a_file;
+  lines_of_a_file.stdout_mode = StdioMode::file;
+  lines_of_a_file.stdout_file = {"/dev/null"};
+  lines_of_a_file.on_stdout_line = [](std::string_view) {};
+  EXPECT_EQ(run_process({"/bin/true", {}}, lines_of_a_file).error().message,
+            "cannot read lines of /bin/true: stdout_mode is not pipe");
+}
+
 TEST(RunProcess, UsesWorkingDirectoryAndEnvironmentChanges) {
   TempDirectory dir;
   ASSERT_EQ(::setenv("VELTRA_TEST_REMOVED", "parent", 1), 0);
@@ -400,6 +464,31 @@ TEST(ChildProcess, WritingToAChildThatStoppedReadingIsAnError) {
   EXPECT_EQ(no_pipe->write_stdin("x").error().message, "the standard input of /bin/true is not a pipe");
 }
 
+TEST(ChildProcess, ReleasedStdinIsTheCallersToWriteAndClose) {
+  SpawnOptions options;
+  options.stdin_mode = StdioMode::pipe;
+  auto child = ChildProcess::spawn({"/bin/cat", {}}, options);
+  ASSERT_TRUE(child) << child.error().message;
+  const int fd = child->release_stdin();
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(child->release_stdin(), -1);
+  EXPECT_EQ(child->write_stdin("x").error().message, "the standard input of /bin/cat is already closed");
+  EXPECT_EQ(::write(fd, "raw\n", 4), 4);
+  auto line = child->read_line(OutputStream::standard_output);
+  ASSERT_TRUE(line && line->has_value());
+  EXPECT_EQ(**line, "raw");
+  // The child's input ends only when the caller closes the descriptor.
+  ::close(fd);
+  auto end = child->read_line(OutputStream::standard_output);
+  ASSERT_TRUE(end);
+  EXPECT_FALSE(end->has_value());
+  EXPECT_EQ(child->wait()->exit_code, 0);
+
+  auto no_pipe = ChildProcess::spawn({"/bin/true", {}});
+  ASSERT_TRUE(no_pipe) << no_pipe.error().message;
+  EXPECT_EQ(no_pipe->release_stdin(), -1);
+}
+
 TEST(ChildProcess, KillGroupAndWait) {
   auto child = ChildProcess::spawn({"/bin/sleep", {"100"}});
   ASSERT_TRUE(child) << child.error().message;
@@ -456,8 +545,7 @@ TEST(ChildProcess, WaitKillsWhatTheChildLeftInItsGroup) {
 }
 
 std::string proc_stat_field(pid_t pid, int field) {
-  std::ifstream stat(fmt::format("/proc/{}/stat", pid));
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::string text = read_file_text(fmt::format("/proc/{}/stat", pid));
   std::istringstream after_name(text.substr(text.rfind(')') + 2));
   std::string value;
   for (int i = 3; i <= field; ++i) after_name >> value;
@@ -490,9 +578,7 @@ TEST(SpawnDetached, RunsInItsOwnGroupWithNullStreamsAndLeavesNoZombie) {
   for (int attempt = 0; attempt < 2000 && !std::filesystem::exists(dir / "marker"); ++attempt) {
     std::this_thread::sleep_for(10ms);
   }
-  std::ifstream written(dir / "marker");
-  std::string content((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(content, "worker\n");
+  EXPECT_EQ(read_file_text(dir / "marker"), "worker\n");
 }
 
 TEST(SpawnDetached, MissingProgramIsAnError) {

@@ -56,13 +56,27 @@ struct ProcessSetup {
   std::vector<std::string> environment_unset;
 };
 
-// What a standard stream of the child is connected to.
-enum class StdioMode { null_device, inherit, pipe };
+// What a standard stream of the child is connected to: /dev/null, the parent's own stream, a pipe
+// to the parent, or the file named for the stream in `SpawnOptions`.
+enum class StdioMode { null_device, inherit, pipe, file };
+
+// The file of a standard stream whose mode is `StdioMode::file`. It is opened by the parent before
+// the start, so a file that cannot be opened is a start error that names it. Standard input reads
+// the file; standard output and error write it, creating it (0644 less the umask) when missing.
+struct StdioFile {
+  std::filesystem::path path;
+  // For standard output and error: write at the end of the file instead of emptying it first.
+  bool append = false;
+};
 
 struct SpawnOptions : ProcessSetup {
   StdioMode stdin_mode = StdioMode::null_device;
   StdioMode stdout_mode = StdioMode::pipe;
   StdioMode stderr_mode = StdioMode::pipe;
+  // Used for the streams whose mode is `file`.
+  StdioFile stdin_file;
+  StdioFile stdout_file;
+  StdioFile stderr_file;
 };
 
 // How a child ended: exactly one of `exit_code` and `signal` is set.
@@ -105,6 +119,11 @@ class ChildProcess {
   Result<void> write_stdin(std::string_view bytes);
   // Closes the child's standard input so it sees end of file; no effect when already closed.
   void close_stdin();
+  // Hands the parent's end of the stdin pipe to the caller, who then writes and closes it, for a
+  // writer that cannot go through this object (a signal handler writes with write(2) alone). Returns
+  // -1 when stdin is not a pipe or was closed or handed out before; `write_stdin` then fails as after
+  // `close_stdin`.
+  int release_stdin();
 
   // Reads the next line of `stream` (without its "\n" or "\r\n"), blocking until one is complete;
   // the last unterminated line is returned at end of file, then std::nullopt.
