@@ -144,8 +144,6 @@ void CtcRecognizer::set_hotwords(const std::string& text, double /*boost*/) {
   }
 }
 
-void CtcRecognizer::load_codec(const std::filesystem::path& /*path*/) {
-  fail("codec_not_supported:" + model_->architecture());
-}
+int CtcRecognizer::load_codec(const std::filesystem::path& /*path*/) { return kCodecNotSupported; }
 
 }  // namespace tessary

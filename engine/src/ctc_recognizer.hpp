@@ -6,8 +6,8 @@
 // token of every frame, merges repeats, drops blanks and special tokens ("<...>") and splits words at
 // the word separators "|" and "▁"; the whole audio is one segment, times in hundredths of a second.
 // With `return_logits` on, `transcribe` also answers the logits. A CTC model has no hot words and no
-// codec model: a non-empty hot-word list and `codec` fail with "hotwords_not_supported:<family>" and
-// "codec_not_supported:<family>"; clearing the hot words succeeds.
+// codec model: a non-empty hot-word list fails with "hotwords_not_supported:<family>" (clearing the
+// hot words succeeds), and `codec` answers the status kCodecNotSupported.
 #pragma once
 
 #include <memory>
@@ -27,7 +27,7 @@ class CtcRecognizer final : public SpeechRecognizer {
   nlohmann::json transcribe(std::span<const float> samples, const std::string& language) override;
   void set_hotwords(const std::string& text, double boost) override;
   void set_return_logits(bool enabled) override { return_logits_ = enabled; }
-  void load_codec(const std::filesystem::path& path) override;
+  int load_codec(const std::filesystem::path& path) override;
   std::optional<CtcLogits> ctc_logits(std::span<const float> samples) override;
 
  private:

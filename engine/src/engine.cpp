@@ -266,8 +266,7 @@ Json Engine::run_operation(const Json& request, Payload& payload) {
       return 0;
     }
     if (op == "codec") {
-      recognizer.load_codec(require_model_file(request, "path"));
-      return 0;
+      return recognizer.load_codec(require_model_file(request, "path"));
     }
   }
   // The embedders check the kind themselves, after their arguments; of the embedding kinds this build

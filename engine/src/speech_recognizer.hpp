@@ -48,11 +48,16 @@ class SpeechRecognizer {
   // Sets the comma-separated hot words (empty clears them) and their weight.
   virtual void set_hotwords(const std::string& text, double boost) = 0;
 
+  // The status of `load_codec` on a family that has no codec model.
+  static constexpr int kCodecNotSupported = -1;
+
   // Switches whether following transcriptions keep their logits.
   virtual void set_return_logits(bool enabled) = 0;
 
-  // Loads the auxiliary codec model at `path` into the session.
-  virtual void load_codec(const std::filesystem::path& path) = 0;
+  // Loads the auxiliary codec model at `path` into the session; the recogniser's status: 0 on success,
+  // negative on failure (kCodecNotSupported for a family without codec models). Never throws for a
+  // failing load: the status is the answer.
+  virtual int load_codec(const std::filesystem::path& path) = 0;
 
   // Computes CTC logits, or none when the model has no CTC output.
   virtual std::optional<CtcLogits> ctc_logits(std::span<const float> samples) = 0;

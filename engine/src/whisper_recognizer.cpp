@@ -273,9 +273,7 @@ void WhisperRecognizer::set_return_logits(bool enabled) {
   }
 }
 
-void WhisperRecognizer::load_codec(const std::filesystem::path& /*path*/) {
-  fail("codec_not_supported:whisper");
-}
+int WhisperRecognizer::load_codec(const std::filesystem::path& /*path*/) { return kCodecNotSupported; }
 
 std::optional<CtcLogits> WhisperRecognizer::ctc_logits(std::span<const float> /*samples*/) {
   return std::nullopt;

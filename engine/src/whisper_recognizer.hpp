@@ -4,8 +4,8 @@
 //
 // Hot words become the decoder's initial prompt and, with a boost other than 1, a bias of ln(boost)
 // on the logits of their tokens at every decoding step. Whisper has neither frame logits nor a codec
-// model: `return_logits` true and `codec` fail with "return_logits_not_supported:whisper" and
-// "codec_not_supported:whisper". Every transcription runs on a decoding state of its own, so it does
+// model: `return_logits` true fails with "return_logits_not_supported:whisper", and `codec` answers
+// the status kCodecNotSupported. Every transcription runs on a decoding state of its own, so it does
 // not depend on the ones before it, and ends with one line on standard error that gives the time of its
 // phases (preparation, encoder, decoder).
 #pragma once
@@ -31,7 +31,7 @@ class WhisperRecognizer final : public SpeechRecognizer {
   nlohmann::json transcribe(std::span<const float> samples, const std::string& language) override;
   void set_hotwords(const std::string& text, double boost) override;
   void set_return_logits(bool enabled) override;
-  void load_codec(const std::filesystem::path& path) override;
+  int load_codec(const std::filesystem::path& path) override;
   std::optional<CtcLogits> ctc_logits(std::span<const float> samples) override;
 
  private:

@@ -286,7 +286,7 @@ TEST_F(CtcLogitsTest, RecogniserOperationsOnACtcModel) {
 
   EXPECT_EQ(engine.call(request("hotwords", {{"text", ""}}))["result"], 0);
   EXPECT_EQ(error_detail(engine.call(request("hotwords", {{"text", "hello"}}))), "hotwords_not_supported:wav2vec2");
-  EXPECT_EQ(error_detail(engine.call(request("codec", {{"path", model.string()}}))), "codec_not_supported:wav2vec2");
+  EXPECT_EQ(engine.call(request("codec", {{"path", model.string()}}))["result"], -1);
   EXPECT_EQ(error_detail(engine.call(request("codec", {{"path", (dir_ / "none").string()}}))), "file_not_found:path");
 }
 

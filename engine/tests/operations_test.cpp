@@ -95,8 +95,10 @@ TEST_F(OperationsTest, RecogniserSideOperationsAnswerFailuresAsFailures) {
 
   EXPECT_EQ(error_detail(engine.call(request("codec", {{"path", (dir_ / "none.bin").string()}}))),
             "file_not_found:path");
-  EXPECT_EQ(error_detail(engine.call(request("codec", {{"path", whisper_model().string()}}))),
-            "codec_not_supported:whisper");
+  // Whisper has no codec model: the recogniser's failing status is the answer, not an error.
+  const Json codec = engine.call(request("codec", {{"path", whisper_model().string()}}));
+  EXPECT_EQ(codec["ok"], true) << codec;
+  EXPECT_EQ(codec["result"], -1) << codec;
 }
 
 TEST_F(OperationsTest, DiarizationIsValidatedThenRefused) {

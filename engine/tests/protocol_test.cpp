@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_process.hpp"
+#include "veltra/base/text/unicode.hpp"
 
 namespace tessary::testing {
 namespace {
@@ -59,6 +60,30 @@ TEST(ProtocolTest, EnvelopeErrorsKeepTheIdAsFarAsItWasRead) {
     EXPECT_EQ(reply["id"], c.id) << c.line;
   }
   // The loop went on after every one of them.
+  EXPECT_EQ(engine.call(request("info"))["ok"], true);
+}
+
+TEST(ProtocolTest, RepliesToGarbledLinesAreValidUtf8Json) {
+  EngineProcess engine({"serve"});
+  // Ill-formed UTF-8 where a value, a key or a bare word stands; the parser's message quotes the
+  // bytes it last read, which the reply carries replaced by U+FFFD.
+  const std::vector<std::string> lines = {
+      "\xff garbage",
+      "{\"op\":\"\xff\xfe\"}",
+      "{\"version\":1,\"id\":\"\xc3\x28\",\"op\":\"info\"}",
+      "{\"version\":1,\"\xe2\x82\":1,\"op\":\"info\"}",
+      "{\"op\":\"x\xff\"",
+      "\xc0\xaf",
+      "{\"version\":1,\"op\":\"\xed\xa0\x80\"}",
+      "{\"version\":1,\"id\":\"\\udc00\",\"op\":\"info\"}",
+  };
+  for (const std::string& line : lines) {
+    const std::string reply = raw_call(engine, line + "\n");
+    EXPECT_TRUE(veltra::base::is_valid_utf8(reply)) << reply;
+    const Json parsed = Json::parse(reply, nullptr, false);
+    ASSERT_FALSE(parsed.is_discarded()) << reply;
+    EXPECT_EQ(parsed["ok"], false) << reply;
+  }
   EXPECT_EQ(engine.call(request("info"))["ok"], true);
 }
 
