@@ -14,7 +14,7 @@ namespace veltra::base::detail {
 // A new event id: 32 lowercase hexadecimal digits.
 std::string new_event_id();
 
-// The current UTC time as "YYYY-MM-DDTHH:MM:SS.mmmZ".
+// The current UTC time (the wall time of `process_clock()`) as "YYYY-MM-DDTHH:MM:SS.mmmZ".
 std::string utc_timestamp_now();
 
 // A stack frame object from one line of glibc's backtrace_symbols ("module(function+0x1a) [0x4011d6]").

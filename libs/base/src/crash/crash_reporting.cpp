@@ -21,6 +21,7 @@
 #include "veltra/base/crash/summary_validation.hpp"
 #include "veltra/base/logging/log.hpp"
 #include "veltra/base/text/uuid.hpp"
+#include "veltra/base/time/clock.hpp"
 
 namespace veltra::base {
 
@@ -33,7 +34,7 @@ std::string new_event_id() {
 }
 
 std::string utc_timestamp_now() {
-  const auto now = std::chrono::system_clock::now();
+  const auto now = process_clock().wall_now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const auto millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
@@ -328,7 +329,7 @@ void CrashReportClient::start_session() {
                                      {"errors", 0},
                                      {"attrs", {{"release", crash_report_release()},
                                                 {"environment", kCrashReportEnvironment}}}};
-    state_->session_start = std::chrono::steady_clock::now();
+    state_->session_start = process_clock().monotonic_now();
     state_->session_errors = 0;
     payload = *state_->session;
   }
@@ -347,7 +348,7 @@ void CrashReportClient::end_session(std::string_view status) {
     payload["status"] = status;
     payload["errors"] = state_->session_errors;
     payload["duration"] =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - state_->session_start).count();
+        std::chrono::duration<double>(process_clock().monotonic_now() - state_->session_start).count();
   }
   send_envelope(detail::session_envelope(payload));
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fmt/core.h>
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The recorded storage directory; written once under `storage_mutex`, then read without locking.
+// A ScopedAppStorageDir points it at its own path for its lifetime and puts the previous one back.
 std::atomic<const fs::path*> storage_dir{nullptr};
 std::mutex storage_mutex;
 
@@ -115,6 +117,16 @@ fs::path app_storage_dir() {
 }
 
 fs::path app_database_path() { return app_storage_dir() / database_file_name; }
+
+ScopedAppStorageDir::ScopedAppStorageDir(fs::path directory) : directory_(std::move(directory)) {
+  std::lock_guard lock(storage_mutex);
+  previous_ = storage_dir.exchange(&directory_, std::memory_order_acq_rel);
+}
+
+ScopedAppStorageDir::~ScopedAppStorageDir() {
+  std::lock_guard lock(storage_mutex);
+  storage_dir.store(previous_, std::memory_order_release);
+}
 
 Result<fs::path> workspace_hidden_dir(const fs::path& workspace) {
   fs::path current = workspace / workspace_hidden_dir_name;

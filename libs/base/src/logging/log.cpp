@@ -16,6 +16,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "veltra/base/time/clock.hpp"
+
 namespace veltra::base::log {
 namespace {
 
@@ -231,7 +233,7 @@ bool Filter::enabled(Level level, std::string_view target) const {
   return best != nullptr && level >= best->level;
 }
 
-std::string format_log_timestamp() { return format_log_timestamp(std::chrono::system_clock::now()); }
+std::string format_log_timestamp() { return format_log_timestamp(process_clock().wall_now()); }
 
 std::string format_log_timestamp(std::chrono::system_clock::time_point when) {
   std::string text;
@@ -244,7 +246,7 @@ std::string format_log_timestamp(std::chrono::system_clock::time_point when) {
 }
 
 void format_log_line(const Event& event, std::string& buffer, const LineStyle& style) {
-  format_log_line(event, buffer, style, std::chrono::system_clock::now());
+  format_log_line(event, buffer, style, process_clock().wall_now());
 }
 
 void format_log_line(const Event& event, std::string& buffer, const LineStyle& style,

@@ -12,6 +12,7 @@
 #include <fmt/core.h>
 
 #include "sqlite/sqlite_internal.hpp"
+#include "veltra/base/files/app_paths.hpp"
 #include "veltra/base/logging/log.hpp"
 
 #ifndef VELTRA_DEFAULT_VEC0_PATH
@@ -27,11 +28,13 @@ namespace {
 constexpr const char* path_variable = "VELTRA_SQLITE_VEC_PATH";
 constexpr const char* entry_point = "sqlite3_vec_init";
 
+// vec0.so beside the running executable as the application's locations give it (a test moves it
+// with ScopedAppPaths).
 std::optional<fs::path> beside_executable() {
+  auto executable = current_executable_path();
+  if (!executable) return std::nullopt;
+  fs::path candidate = executable->parent_path() / "vec0.so";
   std::error_code ec;
-  fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
-  fs::path candidate = executable.parent_path() / "vec0.so";
   if (!fs::is_regular_file(candidate, ec)) return std::nullopt;
   return candidate;
 }

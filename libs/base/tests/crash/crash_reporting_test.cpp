@@ -19,8 +19,9 @@
 #include <httplib.h>
 
 #include "veltra/base/logging/log.hpp"
-#include "veltra/test_support/fake_crash_collector.hpp"
 #include "veltra/base/process/child_process.hpp"
+#include "veltra/base/time/clock.hpp"
+#include "veltra/test_support/fake_crash_collector.hpp"
 #include "veltra/test_support/test_files.hpp"
 
 using veltra::base::testing::read_file_text;
@@ -183,6 +184,31 @@ TEST(CrashReportingTest, FrontEndBreadcrumbsAndEnvelopesReachTheCollector) {
   ASSERT_EQ(crumbs.size(), 1u);
   EXPECT_EQ(crumbs[0].at("message"), "Export");
   EXPECT_TRUE(crumbs[0].contains("timestamp"));
+}
+
+TEST(CrashReportingTest, TimestampsAndSessionDurationFollowTheProcessClock) {
+  using namespace std::chrono;
+  FakeCollector collector;
+  TestClock clock(sys_days{year{2025} / 1 / 31} + 7h + 30min + 999ms);
+  ScopedClock scope(clock);
+  {
+    auto guard = init_sentry(dsn_setting(collector.dsn()));
+    clock.advance(90s);
+    guard.client().add_breadcrumb({{"message", "opened"}});
+    guard.client().capture_message("late", CrashReportLevel::error);
+  }
+  const auto received = collector.wait_for(1);
+  ASSERT_EQ(received.size(), 1u);
+  const auto event = received[0].event();
+  EXPECT_EQ(event.at("timestamp"), "2025-01-31T07:31:30.999Z");
+  EXPECT_EQ(event.at("breadcrumbs").at("values").at(0).at("timestamp"), "2025-01-31T07:31:30.999Z");
+  EXPECT_EQ(received[0].header.at("sent_at"), "2025-01-31T07:31:30.999Z");
+  const auto sessions = collector.sessions();
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_EQ(sessions[0].at("started"), "2025-01-31T07:30:00.999Z");
+  EXPECT_EQ(sessions[1].at("timestamp"), "2025-01-31T07:31:30.999Z");
+  EXPECT_EQ(sessions[1].at("duration"), 90.0);
+  EXPECT_EQ(sessions[1].at("errors"), 1);
 }
 
 // One run of the crashing program and what it left behind.

@@ -196,5 +196,36 @@ TEST(AppStorageDir, IsRecordedOnceAndNeverChanges) {
   EXPECT_EQ(app_database_path(), first / "db.sqlite");
 }
 
+// Like the test above, this one expects a process where nothing was recorded yet (ctest runs each
+// test in its own process).
+TEST(AppStorageDir, AScopeReplacesTheRecordedDirectoryAndPutsItBack) {
+  TempDirectory dir;
+  {
+    ScopedAppStorageDir outer(dir / "outer");
+    EXPECT_EQ(app_storage_dir(), dir / "outer");
+    EXPECT_FALSE(fs::exists(dir / "outer")) << "a scope creates nothing";
+    auto same = init_app_storage_dir(dir / "outer");
+    ASSERT_TRUE(same) << same.error().message;
+    EXPECT_TRUE(fs::is_directory(dir / "outer"));
+    auto other = init_app_storage_dir(dir / "other");
+    ASSERT_FALSE(other);
+    EXPECT_EQ(other.error().message, "Application storage is already configured at " + (dir / "outer").string() +
+                                         " and cannot be changed to " + (dir / "other").string());
+    {
+      ScopedAppStorageDir inner(dir / "inner");
+      EXPECT_EQ(app_database_path(), dir / "inner" / "db.sqlite");
+    }
+    EXPECT_EQ(app_storage_dir(), dir / "outer");
+  }
+  // Nothing was recorded while the scope was in place: the process can still record its own.
+  auto recorded = init_app_storage_dir(dir / "recorded");
+  ASSERT_TRUE(recorded) << recorded.error().message;
+  {
+    ScopedAppStorageDir replaced(dir / "replaced");
+    EXPECT_EQ(app_storage_dir(), dir / "replaced");
+  }
+  EXPECT_EQ(app_storage_dir(), dir / "recorded");
+}
+
 }  // namespace
 }  // namespace veltra::base

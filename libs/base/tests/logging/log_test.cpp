@@ -16,6 +16,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "veltra/base/time/clock.hpp"
+
 namespace veltra::base::log {
 namespace {
 
@@ -150,6 +152,17 @@ TEST(LogTimestamp, IgnoresTheMachineTimeZone) {
       EXPECT_EQ(now[i], shape[i]) << now;
     }
   }
+}
+
+TEST(LogTimestamp, FollowsTheProcessClock) {
+  TestClock clock(sys_days{year{2025} / 1 / 31} + 7h + 30min + 999ms);
+  ScopedClock scope(clock);
+  EXPECT_EQ(format_log_timestamp(), "2025-01-31 15:30:00.999");
+  clock.advance(8h + 30min);
+  std::string line;
+  const std::vector<Field> fields = {{"message", "tick"}};
+  format_log_line(Event{Level::info, "veltra", fields}, line, LineStyle{.colour = false});
+  EXPECT_EQ(line, "2025-02-01 00:00:00.999 INFO veltra tick\n");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -151,7 +151,9 @@ TEST(RunProcess, CallsLineCallbacksPerStream) {
   EXPECT_EQ(out_lines[3], "last");
   EXPECT_EQ(err_lines, (std::vector<std::string>{"e1", "e2"}));
   // The captured text is kept whole beside the callbacks.
-  EXPECT_EQ(result->stdout_text, std::string(300000, 'x') + "\ntwo\r\n\nlast");
+  std::string expected_stdout(300000, 'x');
+  expected_stdout += "\ntwo\r\n\nlast";
+  EXPECT_EQ(result->stdout_text, expected_stdout);
   EXPECT_EQ(result->stderr_text, "e1\ne2\n");
 }
 

@@ -7,7 +7,8 @@
 // entry exists; it is never renamed or moved.
 //
 // Invariants:
-//   - The application storage directory is recorded once per process and never changes.
+//   - The application storage directory is recorded once per process and never changes, except
+//     while a test replaces it with `ScopedAppStorageDir`.
 //   - A workspace's hidden directory and database files are handed out only when they lie inside
 //     the workspace: a symbolic link there (which could send writes and deletions anywhere) or a
 //     directory that resolves outside the workspace is refused with an error.
@@ -41,6 +42,22 @@ std::filesystem::path app_storage_dir();
 
 // `db.sqlite` in the application storage directory (same precondition as `app_storage_dir`).
 std::filesystem::path app_database_path();
+
+// Replaces the recorded application storage directory with `directory` for its lifetime (tests),
+// restoring what was recorded before (or nothing) after; scopes nest. Meanwhile
+// `init_app_storage_dir` treats `directory` as the recorded one. Creates nothing. Not for use while
+// other threads look the directory up.
+class ScopedAppStorageDir {
+ public:
+  explicit ScopedAppStorageDir(std::filesystem::path directory);
+  ~ScopedAppStorageDir();
+  ScopedAppStorageDir(const ScopedAppStorageDir&) = delete;
+  ScopedAppStorageDir& operator=(const ScopedAppStorageDir&) = delete;
+
+ private:
+  std::filesystem::path directory_;
+  const std::filesystem::path* previous_;
+};
 
 // The hidden directory of `workspace`: `.veltra` when that entry exists, else `.miravo` when that is
 // a directory, else `.veltra` (created later by preparation). Creates nothing. Fails when the chosen

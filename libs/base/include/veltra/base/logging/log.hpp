@@ -140,13 +140,15 @@ struct LineStyle {
   bool red_errors = true;
 };
 
-// The current time at the fixed offset UTC+08:00 as "YYYY-MM-DD HH:MM:SS.mmm" (23 characters), the
-// fraction cut to whole milliseconds; "1970-01-01 08:00:00.000" if the time cannot be formatted.
+// The current time (the wall time of `process_clock()`) at the fixed offset UTC+08:00 as
+// "YYYY-MM-DD HH:MM:SS.mmm" (23 characters), the fraction cut to whole milliseconds;
+// "1970-01-01 08:00:00.000" if the time cannot be formatted.
 std::string format_log_timestamp();
 // The same for the time `when`.
 std::string format_log_timestamp(std::chrono::system_clock::time_point when);
 
-// Appends `event` as one line (line feed included) to `buffer`, stamped with the current time.
+// Appends `event` as one line (line feed included) to `buffer`, stamped with the current time of
+// `process_clock()`.
 void format_log_line(const Event& event, std::string& buffer, const LineStyle& style = {});
 // The same, stamped with `when`.
 void format_log_line(const Event& event, std::string& buffer, const LineStyle& style,

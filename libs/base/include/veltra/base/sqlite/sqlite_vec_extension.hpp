@@ -8,7 +8,8 @@
 //
 // Where vec0.so is found, first match wins:
 //   1. the environment variable VELTRA_SQLITE_VEC_PATH (a path to the file; it must exist);
-//   2. vec0.so in the directory of the running executable (an installed layout);
+//   2. vec0.so in the directory of the running executable (an installed layout), as
+//      `current_executable_path` gives it;
 //   3. the copy the build was made against (compiled in).
 #pragma once
 
