@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "veltra/base/time/clock.hpp"
+
 #include "veltra/base/json/record.hpp"
 #include "veltra/base/errors/result.hpp"
 
@@ -92,9 +94,10 @@ RecoveryResult<void> save_emergency_data(std::string_view filename, const nlohma
 // The value stored under `filename`; `FileNotFound` when there is none. Never changes the file.
 RecoveryResult<nlohmann::json> load_emergency_data(std::string_view filename);
 
-// Removes ".json" copies last modified more than seven days before `now`; returns how many.
+// Removes ".json" copies last modified more than seven days before `now` (the process clock's wall
+// time by default); returns how many.
 RecoveryResult<std::uint32_t> cleanup_old_recovery_files(
-    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+    std::chrono::system_clock::time_point now = base::process_clock().wall_now());
 
 }  // namespace veltra::core
 
