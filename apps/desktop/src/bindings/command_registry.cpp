@@ -1,9 +1,9 @@
-// The registry entries, expanded from the command list at compile time.
+// The registry entries, expanded from the command list (command_types.hpp) at compile time.
 #include "bindings/command_registry.hpp"
 
 #include <array>
 
-#include "bindings/command_list.hpp"
+#include "bindings/command_types.hpp"
 
 namespace veltra::desktop::bindings {
 namespace {
@@ -23,7 +23,7 @@ constexpr ParamEntry param_entry() {
 template <class List>
 struct ParamEntries;
 template <class... P>
-struct ParamEntries<cmd::ParamList<P...>> {
+struct ParamEntries<ParamList<P...>> {
   static constexpr std::array<ParamEntry, sizeof...(P)> value{param_entry<P>()...};
 };
 

@@ -54,6 +54,8 @@ inline constexpr std::string_view kDeveloperWindowLabel = "developer";
 // The answer of a command that lives in no module yet.
 std::string not_implemented_text(std::string_view command);
 
+struct CommandRunner;  // command_call.hpp
+
 class Dispatcher {
  public:
   // A replacement body used by tests: it gets the arguments object after the command's parameters
@@ -89,9 +91,12 @@ class Dispatcher {
 
   AppContext& context() { return context_; }
 
-  struct Internals;  // the per-command runners (dispatcher.cpp)
-
  private:
+  // Runs the command of `runner` inline or hands it to its pool.
+  void dispatch(const CommandRunner& runner, bridge::Invoke& invoke);
+  // Runs the command of `runner` on the current thread, answering whatever its runner lets escape.
+  void execute(const CommandRunner& runner, bridge::Invoke& invoke);
+
   AppContext context_;
   Options options_;
   TaskPool workers_;

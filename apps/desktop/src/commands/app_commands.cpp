@@ -1,49 +1,33 @@
-// Thin command bodies over the shell libraries.
+// The application-shell commands over their libraries.
 #include "commands/app_commands.hpp"
 
-#include <utility>
-
-#include "veltra/base/files/app_paths.hpp"
-#include "veltra/core/config/config_store.hpp"
-#include "veltra/core/config/sensitive_store.hpp"
+#include "veltra/base/logging/log.hpp"
+#include "veltra/base/text/unicode.hpp"
+#include "veltra/core/config/preferences.hpp"
 #include "veltra/core/config/system_fonts.hpp"
 
 namespace veltra::desktop::commands {
 namespace {
 
-core::SensitiveStoreOptions sensitive_store_options() {
-  core::SensitiveStoreOptions options;
-  options.resolve_local_data_dir = [] { return base::app_local_data_dir(); };
-  return options;
-}
+// The log target the greeting has always logged under.
+constexpr std::string_view kGreetLogTarget = "veltra::core::commands::preferences";
+constexpr std::size_t kMaxGreetChars = 100;
 
 }  // namespace
 
-base::Result<std::string> greet(const std::string& name) { return core::greet(name); }
+base::Result<std::string> greet(std::string_view name) {
+  if (base::count_scalars(name) > kMaxGreetChars) {
+    std::string message = "Name too long (max " + std::to_string(kMaxGreetChars) + " characters)";
+    VELTRA_LOG_WARN(kGreetLogTarget, "Invalid greet input: " + message);
+    return base::fail(message);
+  }
+  VELTRA_LOG_INFO(kGreetLogTarget, "Greeting user: " + std::string(name));
+  return "Hello, " + std::string(name) + "! You've been greeted from the back end!";
+}
 
 base::Result<std::string> get_app_version() { return std::string(VELTRA_VERSION); }
 
 std::string get_default_quick_pane_shortcut() { return std::string(core::kDefaultQuickPaneShortcut); }
-
-base::Result<core::AppPreferences> load_preferences() { return core::load_preferences(); }
-
-base::Result<void> save_preferences(const core::AppPreferences& preferences) {
-  return core::save_preferences(preferences);
-}
-
-base::Result<std::optional<nlohmann::json>> get_config_value(const std::string& key) {
-  if (auto valid = core::validate_config_key(key); !valid) return std::unexpected(std::move(valid.error()));
-  return core::get_config_value(key);
-}
-
-base::Result<void> set_config_value(const std::string& key, nlohmann::json value) {
-  if (auto valid = core::validate_config_key(key); !valid) return std::unexpected(std::move(valid.error()));
-  return core::set_config_value(key, std::move(value));
-}
-
-base::Result<std::optional<nlohmann::json>> take_external_open_request() {
-  return core::take_external_open_request();
-}
 
 base::Result<env::AppEnvSnapshot> get_public_env() { return env::app_env_snapshot(); }
 
@@ -52,29 +36,5 @@ base::Result<std::optional<std::string>> get_public_env_value(const std::string&
 }
 
 base::Result<std::vector<std::string>> get_system_fonts() { return core::get_system_fonts(); }
-
-base::Result<void> set_sensitive_value(const std::string& vault_password, const std::string& key,
-                                       const std::string& value) {
-  return core::set_sensitive_value(sensitive_store_options(), vault_password, key, value);
-}
-
-base::Result<std::optional<std::string>> get_sensitive_value(const std::string& vault_password,
-                                                             const std::string& key) {
-  return core::get_sensitive_value(sensitive_store_options(), vault_password, key);
-}
-
-base::Result<bool> delete_sensitive_value(const std::string& vault_password, const std::string& key) {
-  return core::delete_sensitive_value(sensitive_store_options(), vault_password, key);
-}
-
-core::RecoveryResult<void> save_emergency_data(const std::string& filename, const nlohmann::json& data) {
-  return core::save_emergency_data(filename, data);
-}
-
-core::RecoveryResult<nlohmann::json> load_emergency_data(const std::string& filename) {
-  return core::load_emergency_data(filename);
-}
-
-core::RecoveryResult<std::uint32_t> cleanup_old_recovery_files() { return core::cleanup_old_recovery_files(); }
 
 }  // namespace veltra::desktop::commands

@@ -1,7 +1,9 @@
 // The commands whose subsystem is not part of this build yet: each answers
 // "NOT_IMPLEMENTED: {name} is not available in this build yet" once its arguments have been read.
 // This list is the only place that says so; when a subsystem lands, its commands leave the list and
-// gain a body in bindings/command_bodies.hpp (the build checks that the two always agree).
+// gain a body: a function in commands/<subject>_commands.{hpp,cpp} and its `CommandBody` glue in the
+// dispatch file of the command's area, bindings/dispatch_<area>.cpp (the build checks that the list
+// and the bodies always agree).
 #pragma once
 
 #include <array>

@@ -9,13 +9,11 @@
 #include "veltra/base/json/json_pretty.hpp"
 #include "veltra/base/json/json_reader.hpp"
 #include "veltra/base/logging/log.hpp"
-#include "veltra/base/text/unicode.hpp"
 
 namespace veltra::core {
 namespace {
 
 constexpr std::string_view kTarget = "veltra::core::commands::preferences";
-constexpr std::size_t kMaxGreetChars = 100;
 
 std::string debug_text(const std::optional<std::string>& value) {
   return value ? "Some(\"" + *value + "\")" : std::string("None");
@@ -99,16 +97,6 @@ std::optional<std::string> load_saved_quick_pane_shortcut() {
     return std::nullopt;
   }
   return std::move(parsed->quick_pane_shortcut);
-}
-
-base::Result<std::string> greet(std::string_view name) {
-  if (base::count_scalars(name) > kMaxGreetChars) {
-    std::string message = "Name too long (max " + std::to_string(kMaxGreetChars) + " characters)";
-    VELTRA_LOG_WARN(kTarget, "Invalid greet input: " + message);
-    return base::fail(message);
-  }
-  VELTRA_LOG_INFO(kTarget, "Greeting user: " + std::string(name));
-  return "Hello, " + std::string(name) + "! You've been greeted from the back end!";
 }
 
 }  // namespace veltra::core

@@ -119,17 +119,5 @@ TEST_F(PreferencesTest, ConcurrentSavesFromTwoProcessesLeaveOneCompleteRecord) {
   EXPECT_EQ(loaded->quick_pane_shortcut, "49");
 }
 
-TEST(Greet, LimitsNameToHundredCharacters) {
-  EXPECT_TRUE(greet("").has_value());
-  std::string hundred;
-  for (int i = 0; i < 100; ++i) hundred += "\xE4\xBD\xA0";  // 100 characters, 300 bytes
-  auto ok = greet(hundred);
-  ASSERT_TRUE(ok.has_value());
-  EXPECT_TRUE(ok->starts_with("Hello, " + hundred + "!"));
-  auto too_long = greet(hundred + "a");
-  ASSERT_FALSE(too_long.has_value());
-  EXPECT_EQ(too_long.error().message, "Name too long (max 100 characters)");
-}
-
 }  // namespace
 }  // namespace veltra::core

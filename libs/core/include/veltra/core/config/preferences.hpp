@@ -61,9 +61,6 @@ base::Result<void> save_preferences(const AppPreferences& preferences);
 // logged as warnings). Never writes.
 std::optional<std::string> load_saved_quick_pane_shortcut();
 
-// "Hello, <name>! ..." for names of at most 100 characters; else "Name too long (max 100 characters)".
-base::Result<std::string> greet(std::string_view name);
-
 }  // namespace veltra::core
 
 // Built once, in src/config/preferences.cpp.

@@ -1,4 +1,7 @@
-#include "commands/video_links.hpp"
+// `inspect_video_links` over the application's link classifier.
+#include "commands/video_link_commands.hpp"
+
+#include <utility>
 
 namespace veltra::desktop::commands {
 

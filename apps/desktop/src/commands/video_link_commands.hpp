@@ -1,5 +1,6 @@
-// `inspect_video_links`: tells the front end which pasted links are usable video links and what they
-// are, without reading or writing any state and without downloading anything.
+// The video-link command `inspect_video_links`: tells the front end which pasted links are usable
+// video links and what they are, without reading or writing any state and without downloading
+// anything.
 #pragma once
 
 #include <optional>

@@ -1,0 +1,34 @@
+// The catalogue group "summaries": video summaries, their options, reuse estimates and chapter
+// keyframes. Declares the explicit instantiations of their descriptors, which summaries.cpp defines,
+// so a unit that includes this header never compiles their JSON readers and writers itself.
+#pragma once
+
+#include "bindings/catalogue/descriptor_instances.hpp"
+#include "veltra/models/video_notes/video_note_records.hpp"
+#include "veltra/models/video_notes/video_summary_options.hpp"
+#include "veltra/models/video_notes/video_summary_records.hpp"
+#include "veltra/models/workspaces/workspace_records.hpp"
+#include "veltra/workflows/summary/reuse_estimate_records.hpp"
+
+// clang-format off
+#define VELTRA_CATALOGUE_SUMMARIES(X) \
+  X(record, models::VideoSummary) \
+  X(record, models::SummaryChapter) \
+  X(record, models::SummaryPoint) \
+  X(record, models::SummaryQuote) \
+  X(record, models::SummaryConclusion) \
+  X(record, models::SummaryItem) \
+  X(record, models::SummaryTerm) \
+  X(record, models::SummaryResource) \
+  X(record, models::SummarySelectedFrame) \
+  X(record, models::SummaryCorrection) \
+  X(record, models::VideoSummaryOptions) \
+  X(record, models::VideoSummarySectionOption) \
+  X(record, workflows::SummaryReuseEstimate) \
+  X(record, workflows::TranslationReuseEstimate) \
+  X(record, models::ChapterKeyframe)
+// clang-format on
+
+namespace veltra {
+VELTRA_CATALOGUE_SUMMARIES(VELTRA_DECLARE_DESCRIPTOR_INSTANCE)
+}  // namespace veltra

@@ -1,0 +1,15 @@
+// The runners of the summary commands (video summaries and agent processing). None has a body in this
+// build yet (commands/unimplemented_commands.hpp): each reads its parameters and answers
+// NOT_IMPLEMENTED. A body lands here as a CommandBody specialisation (see command_bodies.hpp).
+#define VELTRA_AREA_summary(macro) macro  // this file runs the summary area
+
+#include "bindings/catalogue/summaries.hpp"
+#include "bindings/dispatch_area.hpp"
+
+namespace veltra::desktop::bindings {
+
+VELTRA_DECLARE_AREA_COMMANDS()
+
+VELTRA_DEFINE_AREA_RUNNERS()
+
+}  // namespace veltra::desktop::bindings
