@@ -1,15 +1,15 @@
 // The catalogue of registered front-end types as one list, in catalogue order: every record,
 // enumeration, tagged union and named array that crosses the command bridge (type_catalogue.hpp
 // registers them in this order). The list is the concatenation of the catalogue groups
-// (bindings/catalogue/<group>.hpp), each of which declares and its <group>.cpp compiles the
-// descriptors (and with them the JSON readers and writers) of its types, once for the application.
-// Units that need only some groups include only those.
+// (bindings/catalogue/<group>.hpp); units that need only some groups include only those. Each type's
+// descriptor (and with it its JSON reader and writer) is built once, in the module that declares it
+// (VELTRA_EXTERN_RECORD in its header).
 //
-// One entry: X(kind, type); see catalogue/descriptor_instances.hpp.
+// One entry: X(kind, type), kind being record, enumeration, tagged_union or alias (a named array with a
+// codec of its own), the type named from namespace `veltra`.
 //
-// A type that crosses the bridge but is missing here still works everywhere (each unit then compiles
-// its descriptor itself, which only costs build time), but the front end's bindings would only define
-// it while a command names it.
+// A type that crosses the bridge but is missing here still works everywhere, but the front end's
+// bindings would only define it while a command names it.
 #pragma once
 
 #include "bindings/catalogue/application.hpp"

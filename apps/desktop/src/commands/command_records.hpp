@@ -293,3 +293,17 @@ constexpr auto describe_type(std::type_identity<DazozoHotwordSyncResult>) {
 }
 
 }  // namespace veltra::desktop::commands
+
+// Built once, in command_records.cpp.
+VELTRA_EXTERN_RECORD(veltra::desktop::commands::CreateWorkspaceResult)
+VELTRA_EXTERN_RECORD(veltra::desktop::commands::WorkspaceVideoCard)
+VELTRA_EXTERN_RECORD(veltra::desktop::commands::WorkspaceCategoryVideo)
+VELTRA_EXTERN_RECORD(veltra::desktop::commands::WorkspaceVideoShot)
+VELTRA_EXTERN_RECORD(veltra::desktop::commands::WorkspaceVideoHighlight)
+VELTRA_EXTERN_RECORD(veltra::desktop::commands::WorkspaceHighlightFile)
+VELTRA_EXTERN_RECORD(veltra::desktop::commands::VideoMediaState)
+VELTRA_EXTERN_RECORD(veltra::desktop::commands::AudioStreamDiagnostic)
+VELTRA_EXTERN_RECORD(veltra::desktop::commands::VideoAudioDiagnostic)
+VELTRA_EXTERN_RECORD(veltra::desktop::commands::WebLoginBounds)
+VELTRA_EXTERN_RECORD(veltra::desktop::commands::XiaohongshuLoginBounds)
+VELTRA_EXTERN_RECORD(veltra::desktop::commands::DazozoHotwordSyncResult)

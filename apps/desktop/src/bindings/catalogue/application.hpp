@@ -1,10 +1,8 @@
-// The catalogue group "application": preferences, recovery errors, the environment snapshot, the CLI,
-// bundled packages, the model CDN packet and analytics events. Declares the explicit instantiations of
-// their descriptors, which application.cpp defines, so a unit that includes this header never compiles
-// their JSON readers and writers itself.
+// The catalogue group "application": preferences, recovery errors, the environment snapshot, the
+// CLI, bundled packages, the model CDN packet and analytics events. Lists the types for the
+// front-end registration; each type's descriptor is built once, in the module that declares it.
 #pragma once
 
-#include "bindings/catalogue/descriptor_instances.hpp"
 #include "veltra/core/analytics/analytics_properties.hpp"
 #include "veltra/core/config/cli_install_records.hpp"
 #include "veltra/core/config/preferences.hpp"
@@ -33,17 +31,3 @@
   X(enumeration, core::ExportKind) \
   X(enumeration, core::UpdateStage) \
   X(enumeration, core::UpdateOutcome)
-
-// The alternatives of `RecoveryError`, which the front end knows only as the union's variants: compiled
-// here as well, though not registered on their own.
-#define VELTRA_CATALOGUE_APPLICATION_UNION_ALTERNATIVES(X) \
-  X(record, core::recovery_error::ValidationError) \
-  X(record, core::recovery_error::DataTooLarge) \
-  X(record, core::recovery_error::IoError) \
-  X(record, core::recovery_error::ParseError)
-// clang-format on
-
-namespace veltra {
-VELTRA_CATALOGUE_APPLICATION(VELTRA_DECLARE_DESCRIPTOR_INSTANCE)
-VELTRA_CATALOGUE_APPLICATION_UNION_ALTERNATIVES(VELTRA_DECLARE_DESCRIPTOR_INSTANCE)
-}  // namespace veltra

@@ -1,10 +1,8 @@
 // The catalogue group "corrections": correction reviews, manual transcript edits, duplicate segment
-// detection and subtitle vectors. Declares the explicit instantiations of their descriptors, which
-// corrections.cpp defines, so a unit that includes this header never compiles their JSON readers and
-// writers itself.
+// detection and subtitle vectors. Lists the types for the front-end registration; each type's
+// descriptor is built once, in the module that declares it.
 #pragma once
 
-#include "bindings/catalogue/descriptor_instances.hpp"
 #include "veltra/core/search/subtitle_vector_records.hpp"
 #include "veltra/models/transcripts/transcript_edit_records.hpp"
 #include "veltra/workflows/correction/correction_review_records.hpp"
@@ -25,6 +23,3 @@
   X(record, workflows::SubtitleSemanticSearchResult)
 // clang-format on
 
-namespace veltra {
-VELTRA_CATALOGUE_CORRECTIONS(VELTRA_DECLARE_DESCRIPTOR_INSTANCE)
-}  // namespace veltra

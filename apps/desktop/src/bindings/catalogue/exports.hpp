@@ -1,9 +1,7 @@
-// The catalogue group "exports": export requests and results. Declares the explicit instantiations of
-// their descriptors, which exports.cpp defines, so a unit that includes this header never compiles
-// their JSON readers and writers itself.
+// The catalogue group "exports": export requests and results. Lists the types for the front-end
+// registration; each type's descriptor is built once, in the module that declares it.
 #pragma once
 
-#include "bindings/catalogue/descriptor_instances.hpp"
 #include "veltra/core/export/export_frame_request.hpp"
 #include "veltra/core/export/export_records.hpp"
 
@@ -21,6 +19,3 @@
   X(record, core::ExportVideoFrameRequest)
 // clang-format on
 
-namespace veltra {
-VELTRA_CATALOGUE_EXPORTS(VELTRA_DECLARE_DESCRIPTOR_INSTANCE)
-}  // namespace veltra

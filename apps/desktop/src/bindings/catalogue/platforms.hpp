@@ -1,9 +1,8 @@
 // The catalogue group "platforms": platform accounts, folders, videos and favorites, QR and web
-// logins. Declares the explicit instantiations of their descriptors, which platforms.cpp defines, so a
-// unit that includes this header never compiles their JSON readers and writers itself.
+// logins. Lists the types for the front-end registration; each type's descriptor is built once, in
+// the module that declares it.
 #pragma once
 
-#include "bindings/catalogue/descriptor_instances.hpp"
 #include "commands/command_records.hpp"
 #include "veltra/core/config/youtube_session.hpp"
 #include "veltra/models/favorites/favorite_records.hpp"
@@ -42,6 +41,3 @@
   X(record, servers::LoginAccount)
 // clang-format on
 
-namespace veltra {
-VELTRA_CATALOGUE_PLATFORMS(VELTRA_DECLARE_DESCRIPTOR_INSTANCE)
-}  // namespace veltra

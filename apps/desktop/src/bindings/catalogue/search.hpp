@@ -1,9 +1,8 @@
-// The catalogue group "search": workspace subtitle and frame search, and media indexes. Declares the
-// explicit instantiations of their descriptors, which search.cpp defines, so a unit that includes this
-// header never compiles their JSON readers and writers itself.
+// The catalogue group "search": workspace subtitle and frame search, and media indexes. Lists the
+// types for the front-end registration; each type's descriptor is built once, in the module that
+// declares it.
 #pragma once
 
-#include "bindings/catalogue/descriptor_instances.hpp"
 #include "veltra/core/indexing/index_records.hpp"
 #include "veltra/core/search/search_request_records.hpp"
 #include "veltra/workflows/search/search_result_records.hpp"
@@ -24,6 +23,3 @@
   X(record, core::IndexedMediaAsset)
 // clang-format on
 
-namespace veltra {
-VELTRA_CATALOGUE_SEARCH(VELTRA_DECLARE_DESCRIPTOR_INSTANCE)
-}  // namespace veltra

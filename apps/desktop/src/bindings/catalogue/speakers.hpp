@@ -1,10 +1,8 @@
 // The catalogue group "speakers": speakers, registered speaker profiles, face clusters, the remote
-// transcription options and the dazozo hotwords. Declares the explicit instantiations of their
-// descriptors, which speakers.cpp defines, so a unit that includes this header never compiles their
-// JSON readers and writers itself.
+// transcription options and the dazozo hotwords. Lists the types for the front-end registration;
+// each type's descriptor is built once, in the module that declares it.
 #pragma once
 
-#include "bindings/catalogue/descriptor_instances.hpp"
 #include "commands/command_records.hpp"
 #include "veltra/core/remote_transcription/remote_transcription_options.hpp"
 #include "veltra/core/speakers/speaker_profile_records.hpp"
@@ -21,6 +19,3 @@
   X(record, desktop::commands::DazozoHotwordSyncResult)
 // clang-format on
 
-namespace veltra {
-VELTRA_CATALOGUE_SPEAKERS(VELTRA_DECLARE_DESCRIPTOR_INSTANCE)
-}  // namespace veltra

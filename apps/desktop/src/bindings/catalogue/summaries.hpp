@@ -1,9 +1,8 @@
 // The catalogue group "summaries": video summaries, their options, reuse estimates and chapter
-// keyframes. Declares the explicit instantiations of their descriptors, which summaries.cpp defines,
-// so a unit that includes this header never compiles their JSON readers and writers itself.
+// keyframes. Lists the types for the front-end registration; each type's descriptor is built once,
+// in the module that declares it.
 #pragma once
 
-#include "bindings/catalogue/descriptor_instances.hpp"
 #include "veltra/models/video_notes/video_note_records.hpp"
 #include "veltra/models/video_notes/video_summary_options.hpp"
 #include "veltra/models/video_notes/video_summary_records.hpp"
@@ -29,6 +28,3 @@
   X(record, models::ChapterKeyframe)
 // clang-format on
 
-namespace veltra {
-VELTRA_CATALOGUE_SUMMARIES(VELTRA_DECLARE_DESCRIPTOR_INSTANCE)
-}  // namespace veltra

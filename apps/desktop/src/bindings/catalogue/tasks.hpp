@@ -1,9 +1,8 @@
 // The catalogue group "tasks": the task queue, scheduled tasks, submissions, media processing and
-// video sources. Declares the explicit instantiations of their descriptors, which tasks.cpp defines,
-// so a unit that includes this header never compiles their JSON readers and writers itself.
+// video sources. Lists the types for the front-end registration; each type's descriptor is built
+// once, in the module that declares it.
 #pragma once
 
-#include "bindings/catalogue/descriptor_instances.hpp"
 #include "veltra/core/acquisition/video_source_records.hpp"
 #include "veltra/core/task_parameters/task_parameter_records.hpp"
 #include "veltra/models/schedules/scheduled_task_records.hpp"
@@ -23,6 +22,3 @@
   X(record, core::VideoSource)
 // clang-format on
 
-namespace veltra {
-VELTRA_CATALOGUE_TASKS(VELTRA_DECLARE_DESCRIPTOR_INSTANCE)
-}  // namespace veltra

@@ -1,10 +1,8 @@
-// The catalogue group "transcripts": stored transcripts, their segments, words, cues, speakers, text
-// ranges and timeline regions, and subtitle translations. Declares the explicit instantiations of
-// their descriptors, which transcripts.cpp defines, so a unit that includes this header never compiles
-// their JSON readers and writers itself.
+// The catalogue group "transcripts": stored transcripts, their segments, words, cues, speakers,
+// text ranges and timeline regions, and subtitle translations. Lists the types for the front-end
+// registration; each type's descriptor is built once, in the module that declares it.
 #pragma once
 
-#include "bindings/catalogue/descriptor_instances.hpp"
 #include "veltra/models/transcripts/stored_transcript_elements.hpp"
 #include "veltra/models/transcripts/stored_transcript_records.hpp"
 #include "veltra/models/transcripts/subtitle_translation_records.hpp"
@@ -24,6 +22,3 @@
   X(record, models::SubtitleTranslationSegment)
 // clang-format on
 
-namespace veltra {
-VELTRA_CATALOGUE_TRANSCRIPTS(VELTRA_DECLARE_DESCRIPTOR_INSTANCE)
-}  // namespace veltra

@@ -1,9 +1,8 @@
-// The catalogue group "workspaces": workspaces, their file trees and imported files, and the records
-// of workspace videos. Declares the explicit instantiations of their descriptors, which workspaces.cpp
-// defines, so a unit that includes this header never compiles their JSON readers and writers itself.
+// The catalogue group "workspaces": workspaces, their file trees and imported files, and the
+// records of workspace videos. Lists the types for the front-end registration; each type's
+// descriptor is built once, in the module that declares it.
 #pragma once
 
-#include "bindings/catalogue/descriptor_instances.hpp"
 #include "commands/command_records.hpp"
 #include "veltra/core/workspace_files/workspace_file_records.hpp"
 #include "veltra/models/workspaces/workspace_records.hpp"
@@ -26,6 +25,3 @@
   X(record, desktop::commands::AudioStreamDiagnostic)
 // clang-format on
 
-namespace veltra {
-VELTRA_CATALOGUE_WORKSPACES(VELTRA_DECLARE_DESCRIPTOR_INSTANCE)
-}  // namespace veltra
