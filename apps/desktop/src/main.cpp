@@ -76,7 +76,7 @@ int run_invoke(const std::vector<std::string_view>& args) {
   } else {
     answer = bridge::invoke_and_wait(command_interface->handler, std::string(args[0]), std::move(*arguments));
   }
-  std::string text = bridge::answer_envelope(answer).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const std::string text = bridge::answer_envelope(answer);
   std::fprintf(stdout, "%s\n", text.c_str());
   std::fflush(stdout);
   return answer.ok ? 0 : 1;

@@ -88,6 +88,13 @@ TEST(DeveloperEntry, InvokePrintsTheEnvelopeOfOneCall) {
     EXPECT_EQ(run.out.back(), '\n');
     EXPECT_EQ(nlohmann::json::parse(run.out), c.envelope) << run.out;
   }
+  // A record's keys keep its order on the way out.
+  ASSERT_EQ(run_veltra({"--invoke", "save_preferences",
+                        R"({"preferences":{"language":"en","theme":"system","quick_pane_shortcut":null}})"})
+                .exit_code,
+            0);
+  EXPECT_EQ(run_veltra({"--invoke", "load_preferences"}).out,
+            R"({"status":"ok","data":{"theme":"system","quick_pane_shortcut":null,"language":"en"}})" "\n");
   EXPECT_EQ(version, "0.7.1");
 }
 
@@ -155,12 +162,12 @@ TEST(DirectInvoke, GoesThroughTheHandlerAsADeveloperSender) {
   };
   InvokeAnswer who = invoke_and_wait(handler, "who", {{"x", 1}});
   EXPECT_TRUE(who.ok);
-  EXPECT_EQ(who.value, nlohmann::json::parse(R"({"label":"developer","webview":false,"arguments":{"x":1}})"));
+  EXPECT_EQ(who.value(), nlohmann::json::parse(R"({"label":"developer","webview":false,"arguments":{"x":1}})"));
   InvokeAnswer thrown = invoke_and_wait(handler, "throws", nullptr);
   EXPECT_FALSE(thrown.ok);
-  EXPECT_EQ(thrown.value, "INTERNAL_ERROR: command throws ended without an answer");
+  EXPECT_EQ(thrown.value(), "INTERNAL_ERROR: command throws ended without an answer");
   InvokeAnswer unknown = invoke_and_wait(handler, "what", nullptr);
-  EXPECT_EQ(answer_envelope(unknown), nlohmann::json::parse(R"({"status":"error","error":"Command what not found"})"));
+  EXPECT_EQ(answer_envelope(unknown), R"({"status":"error","error":"Command what not found"})");
 
   EXPECT_EQ(*read_invoke_arguments(""), nullptr);
   EXPECT_EQ(*read_invoke_arguments(" {\"a\":[1]} "), nlohmann::json::parse(R"({"a":[1]})"));

@@ -75,7 +75,7 @@ TEST(DispatchAreas, EveryRegistryCommandIsHandledAndAnsweredOnce) {
     // Commands without arguments or states reach their test body; the others fail on the first
     // parameter they cannot read.
     if (answer.ok) {
-      EXPECT_EQ(answer.value, std::string(name));
+      EXPECT_EQ(answer.value(), std::string(name));
     }
   }
   dispatcher.shutdown();

@@ -69,8 +69,8 @@ inline Call call(Dispatcher& dispatcher, std::string command, nlohmann::json arg
 // Answers that the call failed with `text`.
 inline ::testing::AssertionResult failed_with(const Call& c, const std::string& text) {
   const bridge::InvokeAnswer answer = c.wait();
-  if (!answer.ok && answer.value == text) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "answer " << (answer.ok ? "ok " : "error ") << answer.value.dump()
+  if (!answer.ok && answer.value() == text) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "answer " << (answer.ok ? "ok " : "error ") << answer.value().dump()
                                        << ", expected error \"" << text << "\"";
 }
 

@@ -79,8 +79,8 @@ TEST(Dispatcher, ArgumentFailuresAreAnsweredWithTheirTexts) {
     ASSERT_TRUE(answered.handled);
     const bridge::InvokeAnswer answer = answered.wait();
     EXPECT_FALSE(answer.ok) << c.command << " " << c.arguments.dump();
-    ASSERT_TRUE(answer.value.is_string()) << answer.value.dump();
-    const std::string text = answer.value.get<std::string>();
+    ASSERT_TRUE(answer.value().is_string()) << answer.value().dump();
+    const std::string text = answer.value().get<std::string>();
     if (c.prefix) {
       EXPECT_TRUE(text.starts_with(c.expected)) << c.arguments.dump() << ": " << text;
       EXPECT_GT(text.size(), c.expected.size()) << "the reader's detail follows";
@@ -158,7 +158,7 @@ TEST(Dispatcher, EveryCallIsAnsweredOnceWhateverTheBodyDoes) {
   auto threw = call(dispatcher, "greet", {{"name", "Ann"}});
   const auto thrown = threw.wait();
   EXPECT_FALSE(thrown.ok);
-  EXPECT_EQ(thrown.value, "INTERNAL_ERROR: command greet ended without an answer");
+  EXPECT_EQ(thrown.value(), "INTERNAL_ERROR: command greet ended without an answer");
 
   auto dropped = call(dispatcher, "get_app_version");
   EXPECT_FALSE(dropped.wait().ok);
@@ -228,8 +228,8 @@ TEST(Dispatcher, SlowAsynchronousCommandsAnswerInTheOrderTheyFinish) {
   Dispatcher dispatcher{AppContext{}, options};
   auto first = call(dispatcher, "list_workspaces");
   auto second = call(dispatcher, "list_scheduled_tasks");
-  EXPECT_EQ(first.wait().value, "first");
-  EXPECT_EQ(second.wait().value, "second");
+  EXPECT_EQ(first.wait().value(), "first");
+  EXPECT_EQ(second.wait().value(), "second");
   EXPECT_EQ(order, (std::vector<std::string>{"second", "first"}));
 }
 

@@ -54,6 +54,10 @@ struct TestHandler {
         call.resolver.reject("boom");
         return true;
       }
+      if (call.command == "record") {
+        call.resolver.resolve_json_text(R"({"theme":"dark","quick_pane_shortcut":null,"language":"zh"})");
+        return true;
+      }
       if (call.command == "later") {
         std::lock_guard lock(mutex);
         later.push_back(std::move(call.resolver));
@@ -250,6 +254,11 @@ TEST_F(HttpBridgeTest, CommandsAnswerWithTheirEnvelope) {
   auto raw = client.raw().Post("/api/invoke/echo", client.headers(), std::string("\x01\x02", 2), "application/octet-stream");
   ASSERT_TRUE(raw);
   EXPECT_EQ(body_json(raw)["data"]["raw"], true);
+
+  // A record's writer text reaches the page as it is: its keys in the record's order.
+  auto record = client.invoke("record", "{}");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->body, R"({"status":"ok","data":{"theme":"dark","quick_pane_shortcut":null,"language":"zh"}})");
 
   auto failed = client.invoke("fail", "{}");
   ASSERT_TRUE(failed);

@@ -27,14 +27,14 @@ TEST(Resolver, AnswersOnceWhateverTheBodyDoes) {
     }
     ASSERT_EQ(answers.got.size(), 1u);
     EXPECT_TRUE(answers.got[0].ok);
-    EXPECT_EQ(answers.got[0].value, "Hello");
+    EXPECT_EQ(answers.got[0].value(), "Hello");
   }
   {
     Answers answers;
     { Resolver r("greet", answers.sink()); }  // dropped without an answer
     ASSERT_EQ(answers.got.size(), 1u);
     EXPECT_FALSE(answers.got[0].ok);
-    EXPECT_EQ(answers.got[0].value, "INTERNAL_ERROR: command greet ended without an answer");
+    EXPECT_EQ(answers.got[0].value(), "INTERNAL_ERROR: command greet ended without an answer");
   }
   {
     Answers answers;
@@ -66,7 +66,7 @@ TEST(Resolver, MovingKeepsOneAnswer) {
   c.resolve(1);
   ASSERT_EQ(answers.got.size(), 2u);
   EXPECT_FALSE(answers.got[0].ok);
-  EXPECT_EQ(answers.got[1].value, 1);
+  EXPECT_EQ(answers.got[1].value(), 1);
 }
 
 TEST(Resolver, AnswersFromOtherThreads) {
@@ -83,8 +83,11 @@ TEST(Resolver, AnswersFromOtherThreads) {
 }
 
 TEST(Resolver, EnvelopeShapes) {
-  EXPECT_EQ(answer_envelope({true, nlohmann::json()}).dump(), R"({"data":null,"status":"ok"})");
-  EXPECT_EQ(answer_envelope({false, "E"}).dump(), R"({"error":"E","status":"error"})");
+  EXPECT_EQ(answer_envelope({true, nlohmann::json()}), R"({"status":"ok","data":null})");
+  EXPECT_EQ(answer_envelope({false, "E"}), R"({"status":"error","error":"E"})");
+  // A record's writer text goes out as it is, its keys in the record's order.
+  EXPECT_EQ(answer_envelope(InvokeAnswer::from_json_text(true, R"({"theme":"dark","language":null})")),
+            R"({"status":"ok","data":{"theme":"dark","language":null}})");
   EXPECT_EQ(command_not_found_text("Greet"), "Command Greet not found");
 }
 

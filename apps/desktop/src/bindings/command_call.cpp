@@ -50,16 +50,10 @@ void CommandCall::answer_not_implemented() { invoke_.resolver.reject(not_impleme
 
 void CommandCall::resolve_null() { invoke_.resolver.resolve(nullptr); }
 
-void CommandCall::resolve_written(const std::string& json_text) {
-  nlohmann::json parsed = nlohmann::json::parse(json_text, nullptr, false);
-  invoke_.resolver.resolve(parsed.is_discarded() ? nlohmann::json() : std::move(parsed));
-}
+void CommandCall::resolve_written(const std::string& json_text) { invoke_.resolver.resolve_json_text(json_text); }
 
 void CommandCall::reject_text(std::string text) { invoke_.resolver.reject(std::move(text)); }
 
-void CommandCall::reject_written(const std::string& json_text) {
-  nlohmann::json parsed = nlohmann::json::parse(json_text, nullptr, false);
-  invoke_.resolver.reject(parsed.is_discarded() ? nlohmann::json() : std::move(parsed));
-}
+void CommandCall::reject_written(const std::string& json_text) { invoke_.resolver.reject_json_text(json_text); }
 
 }  // namespace veltra::desktop::bindings

@@ -43,13 +43,13 @@ std::string dump_json(const nlohmann::json& value) {
 
 bool is_api_path(std::string_view path) { return path == "/api" || path.starts_with("/api/"); }
 
-nlohmann::json error_envelope(std::string text) { return answer_envelope({false, std::move(text)}); }
+std::string error_envelope(std::string text) { return answer_envelope({false, std::move(text)}); }
 
 // A refusal or transport error: an error envelope under /api, plain text elsewhere.
 void answer_error(const httplib::Request& req, httplib::Response& res, int status, const std::string& text) {
   res.status = status;
   if (is_api_path(req.path)) {
-    res.set_content(dump_json(error_envelope(text)), kJsonType);
+    res.set_content(error_envelope(text), kJsonType);
   } else {
     res.set_content(text + "\n", "text/plain; charset=utf-8");
   }
@@ -277,13 +277,13 @@ struct HttpBridge::Impl {
       VELTRA_LOG_ERROR(kBridgeTarget, "invoke handler failed", {{"command", name}, {"error", std::string_view(e.what())}});
     }
     if (!known) {
-      res.set_content(dump_json(error_envelope(command_not_found_text(name))), kJsonType);
+      res.set_content(error_envelope(command_not_found_text(name)), kJsonType);
       return;
     }
     {
       std::lock_guard lock(pending->mutex);
       if (pending->answer) {
-        res.set_content(dump_json(answer_envelope(*pending->answer)), kJsonType);
+        res.set_content(answer_envelope(*pending->answer), kJsonType);
         return;
       }
     }
@@ -291,7 +291,7 @@ struct HttpBridge::Impl {
       std::lock_guard lock(open_mutex);
       if (stopping) {
         res.status = 503;
-        res.set_content(dump_json(error_envelope(stopped_text(name))), kJsonType);
+        res.set_content(error_envelope(stopped_text(name)), kJsonType);
         return;
       }
       waiting.insert(pending);
@@ -303,8 +303,7 @@ struct HttpBridge::Impl {
           std::unique_lock lock(pending->mutex);
           pending->changed.wait_for(lock, interval, [&] { return pending->answer || pending->cancelled; });
           if (pending->answer || pending->cancelled) {
-            std::string body = dump_json(pending->answer ? answer_envelope(*pending->answer)
-                                                         : error_envelope(stopped_text(name)));
+            std::string body = pending->answer ? answer_envelope(*pending->answer) : error_envelope(stopped_text(name));
             lock.unlock();
             if (!sink.write(body.data(), body.size())) return false;
             sink.done();
@@ -345,7 +344,7 @@ struct HttpBridge::Impl {
       emitted = hub.emit(name, std::move(payload));
     }
     if (!emitted) return answer_error(req, res, 400, emitted.error().message);
-    res.set_content(dump_json(answer_envelope({true, nullptr})), kJsonType);
+    res.set_content(answer_envelope({true, nullptr}), kJsonType);
   }
 
   void handle_events(const httplib::Request& req, httplib::Response& res) {

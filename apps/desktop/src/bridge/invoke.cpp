@@ -12,11 +12,21 @@ namespace {
 constexpr std::string_view kBridgeTarget = "veltra::bridge";
 }  // namespace
 
-nlohmann::json answer_envelope(const InvokeAnswer& answer) {
-  nlohmann::json envelope = nlohmann::json::object();
-  envelope["status"] = answer.ok ? "ok" : "error";
-  envelope[answer.ok ? "data" : "error"] = answer.value;
-  return envelope;
+InvokeAnswer::InvokeAnswer(bool succeeded, const nlohmann::json& value)
+    : ok(succeeded), json(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) {}
+
+InvokeAnswer InvokeAnswer::from_json_text(bool succeeded, std::string text) {
+  InvokeAnswer answer;
+  answer.ok = succeeded;
+  answer.json = std::move(text);
+  return answer;
+}
+
+nlohmann::json InvokeAnswer::value() const { return nlohmann::json::parse(json, nullptr, false); }
+
+std::string answer_envelope(const InvokeAnswer& answer) {
+  return fmt::format(R"({{"status":"{}","{}":{}}})", answer.ok ? "ok" : "error", answer.ok ? "data" : "error",
+                     answer.json);
 }
 
 Resolver::Resolver(std::string command, Sink sink) : command_(std::move(command)), sink_(std::move(sink)) {}
@@ -42,9 +52,13 @@ Resolver::~Resolver() {
   }
 }
 
-void Resolver::resolve(nlohmann::json data) { deliver({true, std::move(data)}); }
+void Resolver::resolve(const nlohmann::json& data) { deliver({true, data}); }
 
-void Resolver::reject(nlohmann::json error) { deliver({false, std::move(error)}); }
+void Resolver::reject(const nlohmann::json& error) { deliver({false, error}); }
+
+void Resolver::resolve_json_text(std::string data) { deliver(InvokeAnswer::from_json_text(true, std::move(data))); }
+
+void Resolver::reject_json_text(std::string error) { deliver(InvokeAnswer::from_json_text(false, std::move(error))); }
 
 void Resolver::release() { sink_ = nullptr; }
 

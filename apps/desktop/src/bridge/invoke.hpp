@@ -18,14 +18,26 @@
 namespace veltra::desktop::bridge {
 
 // The outcome of one call: the command's result (`ok`) or its failure value (a text, or a record for
-// the commands whose error is a record).
+// the commands whose error is a record), kept as the JSON text that the transports send, so that a
+// record answers with its keys in the order its writer gives them.
 struct InvokeAnswer {
   bool ok = false;
-  nlohmann::json value;
+  std::string json = "null";
+
+  InvokeAnswer() = default;
+  // A value that is no record (a text, a number, a generic JSON value): written compactly, the keys of
+  // its objects in ascending order, ill-formed UTF-8 replaced.
+  InvokeAnswer(bool succeeded, const nlohmann::json& value);
+  // A value already written as one JSON text (a record's writer output).
+  static InvokeAnswer from_json_text(bool succeeded, std::string text);
+
+  // The value, parsed.
+  nlohmann::json value() const;
 };
 
-// The result envelope of an answer: {"status":"ok","data":value} or {"status":"error","error":value}.
-nlohmann::json answer_envelope(const InvokeAnswer& answer);
+// The result envelope of an answer as JSON text: {"status":"ok","data":value} or
+// {"status":"error","error":value}, the value as the answer holds it.
+std::string answer_envelope(const InvokeAnswer& answer);
 
 // The one-shot answer channel of a call. Move-only; thread-safe to hand to another thread.
 class Resolver {
@@ -42,9 +54,13 @@ class Resolver {
   ~Resolver();
 
   // Delivers the success answer; ignored (and logged) when the call was already answered.
-  void resolve(nlohmann::json data);
+  void resolve(const nlohmann::json& data);
   // Delivers the failure answer; ignored (and logged) when the call was already answered.
-  void reject(nlohmann::json error);
+  void reject(const nlohmann::json& error);
+  // The same with the value already written as one JSON text (a record's writer output), which is
+  // sent as it is.
+  void resolve_json_text(std::string data);
+  void reject_json_text(std::string error);
   // Ends the resolver without an answer; the transport answers instead (unknown command names).
   void release();
   // True once an answer was delivered or the resolver was released or moved from.
