@@ -24,7 +24,7 @@ namespace veltra::base {
 namespace {
 
 // Number of keys of the catalogue, in each language.
-constexpr std::size_t kFullCatalogueKeyCount = 739;
+constexpr std::size_t kFullCatalogueKeyCount = 740;
 // Texts with line breaks in the whole catalogue.
 constexpr std::size_t kFullCatalogueMultiLineTexts = 3;
 
@@ -58,7 +58,7 @@ const std::map<std::string, std::size_t> kKeysPerArea = {
     {"rust.export_frame", 8},         {"rust.export_shots", 7},           {"rust.export_timeline", 8},
     {"rust.asr", 22},                 {"rust.audio_slice", 3},            {"rust.ctc", 32},
     {"rust.language_detection", 23},  {"rust.model_download", 11},        {"rust.tessary", 2},
-    {"rust.vad", 12},
+    {"rust.vad", 13},
 };
 
 std::string area_of(const std::string& key) {
