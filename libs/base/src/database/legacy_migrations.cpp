@@ -26,10 +26,6 @@ namespace veltra::base {
 
 namespace {
 
-std::unexpected<Error> fail_with(std::string_view beginning, const Error& error) {
-  return fail(fmt::format("{}{}", beginning, error.message));
-}
-
 // The CREATE statement of the current voice-activity table, taken from the main schema script so
 // that the migration and the script can never disagree.
 std::string_view create_vads_sql() {

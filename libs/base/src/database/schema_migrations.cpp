@@ -14,10 +14,6 @@ namespace veltra::base {
 
 namespace {
 
-std::unexpected<Error> fail_with(std::string_view beginning, const Error& error) {
-  return fail(fmt::format("{}{}", beginning, error.message));
-}
-
 struct ColumnDefinition {
   std::string_view name;
   std::string_view definition;

@@ -44,6 +44,16 @@ const Clock& process_clock() {
   return clock != nullptr ? *clock : real_clock;
 }
 
+std::int64_t unix_timestamp_secs() {
+  const auto seconds = duration_cast<std::chrono::seconds>(process_clock().wall_now().time_since_epoch()).count();
+  return seconds < 0 ? 0 : static_cast<std::int64_t>(seconds);
+}
+
+std::int64_t unix_timestamp_millis() {
+  const auto millis = duration_cast<std::chrono::milliseconds>(process_clock().wall_now().time_since_epoch()).count();
+  return millis < 0 ? 0 : static_cast<std::int64_t>(millis);
+}
+
 ScopedClock::ScopedClock(const Clock& clock)
     : previous_(installed_clock.exchange(&clock, std::memory_order_acq_rel)) {}
 

@@ -39,17 +39,6 @@ constexpr std::string_view kListVoiceProfilesSql =
 constexpr std::string_view kCreateFailed = "Failed to create speaker: ";
 constexpr std::string_view kListFailed = "Failed to list speaker voice profiles: ";
 
-std::unexpected<base::Error> fail_with(std::string_view prefix, const base::Error& error) {
-  return base::fail(std::string(prefix) + error.message);
-}
-
-// Whole seconds since 1970 by the process clock; 0 for a clock set before 1970.
-std::int64_t unix_timestamp_secs() {
-  const auto since_epoch = base::process_clock().wall_now().time_since_epoch();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
-  return seconds < 0 ? 0 : static_cast<std::int64_t>(seconds);
-}
-
 base::Result<WorkspaceSpeakerRecord> read_speaker_record(const base::Row& row) {
   auto columns = row.columns<std::int64_t, std::string, std::int64_t>();
   if (!columns) return std::unexpected(columns.error());
@@ -65,24 +54,17 @@ base::Result<WorkspaceSpeakerRecord> read_speaker_record(const base::Row& row) {
 base::Result<std::vector<StoredVoiceProfileRow>> query_voice_profiles(base::Connection& connection,
                                                                       std::int64_t workspace_id) {
   auto statement = connection.prepare(kListVoiceProfilesSql);
-  if (!statement) return fail_with(kListFailed, statement.error());
+  if (!statement) return base::fail_with(kListFailed, statement.error());
   auto rows = statement->bind_all(workspace_id).fetch_all([](const base::Row& row) -> base::Result<StoredVoiceProfileRow> {
     auto columns = row.columns<std::string, std::string>();
     if (!columns) return std::unexpected(columns.error());
     return StoredVoiceProfileRow{std::move(std::get<0>(*columns)), std::move(std::get<1>(*columns))};
   });
-  if (!rows) return fail_with(kListFailed, rows.error());
+  if (!rows) return base::fail_with(kListFailed, rows.error());
   return std::move(*rows);
 }
 
 }  // namespace
-
-base::Result<std::int32_t> checked_i32_id(std::string_view label, std::int64_t value) {
-  if (!std::in_range<std::int32_t>(value)) {
-    return base::fail(std::string(label) + " is out of i32 range: " + std::to_string(value));
-  }
-  return static_cast<std::int32_t>(value);
-}
 
 base::Result<std::filesystem::path> workspace_speakers_dir(const std::filesystem::path& workspace_root) {
   auto hidden = base::workspace_hidden_dir(workspace_root);
@@ -94,7 +76,7 @@ base::Result<base::Connection> open_speakers_database(const std::filesystem::pat
   auto prepared = base::prepare_database(path, base::MAIN_SCHEMA_SQL);
   if (!prepared) return std::unexpected(prepared.error());
   auto connection = base::Connection::open(path);
-  if (!connection) return fail_with("Failed to open speakers database: ", connection.error());
+  if (!connection) return base::fail_with("Failed to open speakers database: ", connection.error());
   return std::move(*connection);
 }
 
@@ -109,22 +91,22 @@ base::Result<std::optional<std::int64_t>> find_speaker_id_by_name(base::Connecti
                                                                   std::string_view display_name) {
   constexpr std::string_view prefix = "Failed to query speaker id: ";
   auto statement = connection.prepare(kFindSpeakerSql);
-  if (!statement) return fail_with(prefix, statement.error());
+  if (!statement) return base::fail_with(prefix, statement.error());
   auto id = statement->bind_all(workspace_id, display_name).fetch_optional([](const base::Row& row) {
     return row.get<std::int64_t>(0);
   });
-  if (!id) return fail_with(prefix, id.error());
+  if (!id) return base::fail_with(prefix, id.error());
   return *id;
 }
 
 base::Result<std::int64_t> insert_speaker_row(base::Connection& connection, const NewSpeakerRow& row) {
   auto statement = connection.prepare(kInsertSpeakerSql);
-  if (!statement) return fail_with(kCreateFailed, statement.error());
-  const std::int64_t now = unix_timestamp_secs();
+  if (!statement) return base::fail_with(kCreateFailed, statement.error());
+  const std::int64_t now = base::unix_timestamp_secs();
   auto inserted = statement
                       ->bind_all(row.workspace_id, row.display_name, row.speaker_code, row.voice_profile_json, now, now)
                       .run();
-  if (!inserted) return fail_with(kCreateFailed, inserted.error());
+  if (!inserted) return base::fail_with(kCreateFailed, inserted.error());
   return connection.last_insert_rowid();
 }
 
@@ -139,10 +121,10 @@ base::Result<std::int64_t> get_or_create_speaker(base::Connection& connection, s
   // Another connection may insert the same name between the lookup and here; the insert then does
   // nothing and the lookup below finds that row.
   auto statement = connection.prepare(kInsertSpeakerIfMissingSql);
-  if (!statement) return fail_with(kCreateFailed, statement.error());
-  const std::int64_t now = unix_timestamp_secs();
+  if (!statement) return base::fail_with(kCreateFailed, statement.error());
+  const std::int64_t now = base::unix_timestamp_secs();
   if (auto inserted = statement->bind_all(workspace_id, *display_name, now, now).run(); !inserted) {
-    return fail_with(kCreateFailed, inserted.error());
+    return base::fail_with(kCreateFailed, inserted.error());
   }
   auto created = find_speaker_id_by_name(connection, workspace_id, *display_name);
   if (!created) return std::unexpected(created.error());
@@ -159,9 +141,9 @@ base::Result<std::optional<WorkspaceSpeakerRecord>> load_workspace_speaker(base:
                                                                            std::int64_t speaker_id) {
   const std::string prefix = "Failed to load speaker " + std::to_string(speaker_id) + ": ";
   auto statement = connection.prepare(kLoadSpeakerSql);
-  if (!statement) return fail_with(prefix, statement.error());
+  if (!statement) return base::fail_with(prefix, statement.error());
   auto record = statement->bind_all(workspace_id, speaker_id).fetch_optional(read_speaker_record);
-  if (!record) return fail_with(prefix, record.error());
+  if (!record) return base::fail_with(prefix, record.error());
   return std::move(*record);
 }
 

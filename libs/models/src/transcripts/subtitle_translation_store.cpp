@@ -28,10 +28,6 @@ constexpr std::string_view kInsertTranslationSql =
 
 constexpr std::string_view kInvalidSharedKey = "rust.subtitle_translation.error.invalid_shared";
 
-std::unexpected<base::Error> fail_with(std::string_view prefix, const base::Error& error) {
-  return base::fail(std::string(prefix) + error.message);
-}
-
 using SegmentColumns = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::string>;
 
 // True when `source` is, position by position, exactly the transcript's stored lines.
@@ -64,11 +60,11 @@ base::Result<void> insert_line(base::Connection& connection, const SubtitleTrans
                                const TranslatedSubtitleLine& line) {
   constexpr std::string_view prefix = "Failed to save translation: ";
   auto statement = connection.prepare(kInsertTranslationSql);
-  if (!statement) return fail_with(prefix, statement.error());
+  if (!statement) return base::fail_with(prefix, statement.error());
   auto inserted =
       statement->bind_all(save.transcript_id, save.target_language, line.text, line.segment_id, save.transcript_id)
           .run();
-  if (!inserted) return fail_with(prefix, inserted.error());
+  if (!inserted) return base::fail_with(prefix, inserted.error());
   if (connection.changes() != 1) return base::fail("Subtitle translation references an invalid segment");
   return {};
 }
@@ -83,11 +79,11 @@ base::Result<void> save_subtitle_translation(base::Connection& connection, const
   {
     constexpr std::string_view prefix = "Failed to count subtitle segments: ";
     auto statement = connection.prepare(kCountSegmentsSql);
-    if (!statement) return fail_with(prefix, statement.error());
+    if (!statement) return base::fail_with(prefix, statement.error());
     auto count = statement->bind_all(save.transcript_id).fetch_one([](const base::Row& row) {
       return row.get<std::int64_t>(0);
     });
-    if (!count) return fail_with(prefix, count.error());
+    if (!count) return base::fail_with(prefix, count.error());
     if (*count != static_cast<std::int64_t>(save.lines.size())) {
       return base::fail("Subtitle translation does not cover every segment");
     }
@@ -96,7 +92,7 @@ base::Result<void> save_subtitle_translation(base::Connection& connection, const
   // Immediate: the write lock is taken (or refused) before anything is read, so the reads below and
   // the delete see one state and the delete cannot fail on a snapshot that went stale.
   auto transaction = connection.begin(base::TransactionKind::immediate);
-  if (!transaction) return fail_with("Failed to begin translation save: ", transaction.error());
+  if (!transaction) return base::fail_with("Failed to begin translation save: ", transaction.error());
 
   // Every early return below drops `transaction`, which rolls it back.
   if (save.source_lines) {
@@ -107,9 +103,9 @@ base::Result<void> save_subtitle_translation(base::Connection& connection, const
 
   {
     auto statement = connection.prepare(kDeleteTranslationSql);
-    if (!statement) return fail_with("Failed to replace translation: ", statement.error());
+    if (!statement) return base::fail_with("Failed to replace translation: ", statement.error());
     auto deleted = statement->bind_all(save.transcript_id, save.target_language).run();
-    if (!deleted) return fail_with("Failed to replace translation: ", deleted.error());
+    if (!deleted) return base::fail_with("Failed to replace translation: ", deleted.error());
   }
 
   for (const TranslatedSubtitleLine& line : save.lines) {
@@ -118,7 +114,7 @@ base::Result<void> save_subtitle_translation(base::Connection& connection, const
   }
 
   if (auto committed = transaction->commit(); !committed) {
-    return fail_with("Failed to commit translation: ", committed.error());
+    return base::fail_with("Failed to commit translation: ", committed.error());
   }
   return {};
 }

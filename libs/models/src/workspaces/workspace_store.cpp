@@ -20,6 +20,7 @@
 #include "veltra/base/text/unicode.hpp"
 #include "veltra/base/text/uuid.hpp"
 #include "veltra/base/time/clock.hpp"
+#include "veltra/models/identifiers/checked_ids.hpp"
 #include "veltra/models/workspaces/workspace_paths.hpp"
 
 namespace veltra::models {
@@ -39,7 +40,8 @@ constexpr std::string_view select_all_sql =
 base::Result<WorkspaceRecord> decode_workspace_row(const base::Row& row) {
   auto id = row.get<std::int64_t>("id");
   if (!id) return std::unexpected(id.error());
-  if (!std::in_range<std::int32_t>(*id)) return base::fail(fmt::format("id is out of i32 range: {}", *id));
+  auto narrowed = checked_i32_id("id", *id);
+  if (!narrowed) return std::unexpected(narrowed.error());
   auto name = row.get<std::string>("name");
   if (!name) return std::unexpected(name.error());
   auto local_path = row.get<std::string>("local_path");
@@ -50,7 +52,7 @@ base::Result<WorkspaceRecord> decode_workspace_row(const base::Row& row) {
   if (!created_at) return std::unexpected(created_at.error());
   auto updated_at = row.get<std::int64_t>("updated_at");
   if (!updated_at) return std::unexpected(updated_at.error());
-  return WorkspaceRecord{.id = static_cast<std::int32_t>(*id),
+  return WorkspaceRecord{.id = *narrowed,
                          .name = std::move(*name),
                          .local_path = std::move(*local_path),
                          .description = std::move(*description),
@@ -114,7 +116,7 @@ base::Result<WorkspaceRecord> write_registration(const fs::path& app_database, c
     if (!derived) return std::unexpected(derived.error());
     name = std::move(*derived);
   }
-  const std::int64_t now = now_unix_millis();
+  const std::int64_t now = base::unix_timestamp_millis();
   const std::string local_path = base::to_valid_utf8(folder.native());
 
   auto connection = open_workspace_database(app_database);
@@ -172,12 +174,6 @@ base::Result<WorkspaceRecord> register_folder(const fs::path& app_database, cons
 }
 
 }  // namespace
-
-std::int64_t now_unix_millis() {
-  const auto since_epoch = base::process_clock().wall_now().time_since_epoch();
-  const std::int64_t millis = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
-  return millis < 0 ? 0 : millis;
-}
 
 base::Result<base::Connection> open_workspace_database(const fs::path& database) {
   if (auto prepared = base::prepare_database(database, base::MAIN_SCHEMA_SQL); !prepared) {
@@ -309,7 +305,7 @@ base::Result<WorkspaceRecord> rename_workspace_record(base::Connection& connecti
   auto update =
       connection.prepare("UPDATE project_spaces SET name = ?1, updated_at = ?2 WHERE id = ?3 AND is_archived = 0");
   if (!update) return failed(update.error());
-  if (auto ran = update->bind_all(name, now_unix_millis(), id).run(); !ran) return failed(ran.error());
+  if (auto ran = update->bind_all(name, base::unix_timestamp_millis(), id).run(); !ran) return failed(ran.error());
   if (connection.changes() == 0) return base::fail(fmt::format("Workspace {} was not found", id));
   auto record = query_workspace_by_id(connection, id);
   if (!record) return record;
@@ -328,7 +324,7 @@ base::Result<WorkspaceRecord> touch_workspace(base::Connection& connection, std:
       "UPDATE project_spaces SET updated_at = MAX(?1, MIN(updated_at, 9223372036854775806) + 1) "
       "WHERE id = ?2 AND is_archived = 0");
   if (!update) return failed(update.error());
-  if (auto ran = update->bind_all(now_unix_millis(), id).run(); !ran) return failed(ran.error());
+  if (auto ran = update->bind_all(base::unix_timestamp_millis(), id).run(); !ran) return failed(ran.error());
   if (connection.changes() == 0) return base::fail(fmt::format("Workspace {} was not found", id));
   auto record = query_workspace_by_id(connection, id);
   if (!record) return record;

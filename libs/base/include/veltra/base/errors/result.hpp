@@ -41,6 +41,13 @@ inline std::unexpected<Error> fail(std::string message) {
   return std::unexpected<Error>(Error{std::move(message)});
 }
 
+// `prefix` (the failed step, "Failed to create speaker: ") followed by the cause's text.
+inline std::unexpected<Error> fail_with(std::string_view prefix, const Error& cause) {
+  std::string message(prefix);
+  message += cause.message;
+  return fail(std::move(message));
+}
+
 // The text of an errno value ("No such file or directory"); safe on any thread.
 std::string errno_text(int error);
 

@@ -62,6 +62,11 @@ class TestClock final : public Clock {
 // The process's clock: the one installed by the innermost live `ScopedClock`, else the real clock.
 const Clock& process_clock();
 
+// The process clock's wall time as whole seconds / milliseconds since 1970-01-01 UTC; 0 for a clock
+// set before 1970.
+std::int64_t unix_timestamp_secs();
+std::int64_t unix_timestamp_millis();
+
 // Installs `clock` as the process's clock for its lifetime, restoring the previous one after; scopes
 // nest. `clock` must outlive the scope. Installing and removing are atomic, but a thread that read the
 // clock just before the scope ended may still hold it: install before starting the threads that read

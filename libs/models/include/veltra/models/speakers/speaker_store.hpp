@@ -23,13 +23,11 @@
 
 #include "veltra/base/errors/result.hpp"
 #include "veltra/base/sqlite/sqlite.hpp"
+#include "veltra/models/identifiers/checked_ids.hpp"
 #include "veltra/models/speakers/voice_profile_selection.hpp"
 #include "veltra/models/workspaces/workspace_records.hpp"
 
 namespace veltra::models {
-
-// `value` as a signed 32-bit id, or the error "<label> is out of i32 range: <value>".
-base::Result<std::int32_t> checked_i32_id(std::string_view label, std::int64_t value);
 
 // The `speakers` folder in the hidden directory of `workspace_root`; fails as
 // `base::workspace_hidden_dir` does. Creates nothing.

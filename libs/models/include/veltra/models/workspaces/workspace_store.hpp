@@ -37,9 +37,6 @@ inline constexpr std::string_view bilibili_favorites_folder_name = "B 站收藏�
 // Longest workspace name, in Unicode scalar values.
 inline constexpr std::size_t max_workspace_name_chars = 120;
 
-// Milliseconds since the Unix epoch by the process clock; 0 for a clock before 1970.
-std::int64_t now_unix_millis();
-
 // Prepares `database` with the main schema and opens one connection on it (the file is not created
 // by the connection). Fails with preparation's text or "Failed to open workspace database: <reason>".
 base::Result<base::Connection> open_workspace_database(const std::filesystem::path& database);
