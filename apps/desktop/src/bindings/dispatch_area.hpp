@@ -1,9 +1,9 @@
 // The per-command runners of one area of the command list, for bindings/dispatch_<area>.cpp. An area's
 // file selects its commands by defining `VELTRA_AREA_<area>(macro)` as `macro` on its first line
 // (before any include; command_list.hpp makes every other area drop its entries), includes the headers
-// of the types its commands name (the catalogue groups, bindings/catalogue/<group>.hpp, whose JSON
-// readers and writers are compiled there once) and of its bodies, and then has, in namespace
-// veltra::desktop::bindings:
+// of the types its commands name (the catalogue groups, bindings/catalogue/<group>.hpp; each type's
+// JSON reader and writer is built once, by the module that declares it) and of its bodies, and then
+// has, in namespace veltra::desktop::bindings:
 //   VELTRA_DECLARE_AREA_COMMANDS()   the types of its commands (cmd::<name>, as command_types.hpp)
 //   CommandBody<cmd::<name>>         the glue to each body this build has (command_bodies.hpp)
 //   VELTRA_DEFINE_AREA_RUNNERS()     runners::<name> for each of its commands (command_call.hpp)

@@ -8,6 +8,7 @@
 #include <fmt/core.h>
 
 #include "veltra/base/i18n/messages.hpp"
+#include "veltra/base/json/record.hpp"
 
 namespace veltra::models {
 namespace {
@@ -66,16 +67,6 @@ std::optional<std::string> find_non_finite_region(std::span<const VadSegment> re
   return std::nullopt;
 }
 
-std::string json_id_array(std::span<const std::int64_t> ids) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    if (i != 0) text += ',';
-    text += std::to_string(ids[i]);
-  }
-  text += ']';
-  return text;
-}
-
 struct SegmentTimes {
   std::int64_t id = 0;
   std::int64_t start_ms = 0;
@@ -103,7 +94,7 @@ base::Result<void> recompute_segment_vad_ids(base::Connection& connection, std::
   for (const SegmentTimes& segment : *segments) {
     const std::vector<std::int64_t> ids = vads_in_window(
         *regions, static_cast<double>(segment.start_ms) / 1000.0, static_cast<double>(segment.end_ms) / 1000.0);
-    if (auto ran = update->bind_all(json_id_array(ids), segment.id).run(); !ran) return std::unexpected(ran.error());
+    if (auto ran = update->bind_all(base::write_json(ids), segment.id).run(); !ran) return std::unexpected(ran.error());
   }
   return {};
 }
