@@ -12,8 +12,6 @@
 #include "veltra/test_support/temp_directory.hpp"
 #include "veltra/test_support/test_files.hpp"
 
-using veltra::base::testing::read_file_text;
-
 namespace tessary::testing {
 namespace {
 

@@ -11,8 +11,6 @@
 #include "test_fixture.hpp"
 #include "veltra/test_support/test_files.hpp"
 
-using veltra::base::testing::read_file_text;
-
 namespace tessary::testing {
 namespace {
 

@@ -9,8 +9,6 @@
 #include "engine_process.hpp"
 #include "veltra/test_support/test_files.hpp"
 
-using veltra::base::testing::read_file_text;
-
 namespace tessary::testing {
 namespace {
 

@@ -24,8 +24,6 @@
 #include "veltra/test_support/fake_crash_collector.hpp"
 #include "veltra/test_support/test_files.hpp"
 
-using veltra::base::testing::read_file_text;
-
 namespace veltra::base {
 namespace {
 
@@ -34,6 +32,7 @@ namespace fs = std::filesystem;
 using testing::Envelope;
 using testing::EnvelopeItem;
 using testing::FakeCollector;
+using testing::read_file_text;
 
 // Log lines of this test process, captured once for all tests.
 std::vector<std::string>& captured_log() {

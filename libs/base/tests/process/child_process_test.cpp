@@ -27,10 +27,10 @@
 #include "veltra/base/files/lock_file.hpp"
 #include "veltra/test_support/test_files.hpp"
 
-using veltra::base::testing::read_file_text;
-
 namespace veltra::base {
 namespace {
+
+using testing::read_file_text;
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
