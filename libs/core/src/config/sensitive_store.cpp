@@ -35,11 +35,6 @@ constexpr std::uint32_t kArgon2Lanes = 1;
 constexpr std::uint32_t kMaxStateSize = 256u * 1024 * 1024;
 
 // Serialises the three commands from opening the store to saving it.
-// The bytes as the text view that the atomic file writer takes.
-std::string_view as_text(std::span<const std::uint8_t> bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 std::mutex& store_mutex() {
   static std::mutex mutex;
   return mutex;
@@ -202,7 +197,7 @@ base::Result<std::array<std::uint8_t, kSensitiveSaltSize>> read_or_create_salt(c
   }
   if (auto ready = base::ensure_sodium_ready(); !ready) return std::unexpected(ready.error());
   randombytes_buf(salt.data(), salt.size());
-  if (auto written = base::write_file_atomically(paths.salt_path, as_text(salt), 0600); !written) {
+  if (auto written = base::write_file_atomically(paths.salt_path, salt, 0600); !written) {
     return base::fail(fmt::format("Failed to create sensitive store salt file {}: {}", paths.salt_path.string(),
                             written.error().message));
   }
@@ -359,7 +354,7 @@ base::Result<void> OpenSensitiveStore::commit() {
   std::vector<std::uint8_t> file(kSnapshotMagic.begin(), kSnapshotMagic.end());
   file.insert(file.end(), std::begin(kSnapshotVersion), std::end(kSnapshotVersion));
   file.insert(file.end(), encrypted->begin(), encrypted->end());
-  return base::write_file_atomically(snapshot_path_, as_text(file), 0600);
+  return base::write_file_atomically(snapshot_path_, file, 0600);
 }
 
 base::Result<OpenSensitiveStore> open_sensitive_store(const SensitiveStorePaths& paths, std::string_view password,

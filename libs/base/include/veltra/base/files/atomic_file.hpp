@@ -10,9 +10,11 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,5 +52,12 @@ std::expected<void, AtomicWriteFailure> replace_file_atomically(const std::files
 // intact after any error raised before the rename.
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0644,
                                    const AtomicWriteHooks& hooks = {});
+
+// The same for raw bytes (keys, salts, encrypted snapshots).
+inline Result<void> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                          mode_t mode = 0644, const AtomicWriteHooks& hooks = {}) {
+  return write_file_atomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                               mode, hooks);
+}
 
 }  // namespace veltra::base
