@@ -387,6 +387,15 @@ TEST_F(TranscriptMarkStore, RowsThatDoNotFitTheRecordFailTheLoad) {
 }
 
 TEST_F(TranscriptMarkStore, ReadFailuresNameTheirTable) {
+  run_script(db(), kNotesSql);
+  run_script(db(), "INSERT INTO ai_sentence_highlights (id, transcript_id, chapter_id, segment_id, start, end) "
+                   "VALUES (2147483648, 3, 2, 10, 0, 1000);");
+  auto wide = load_transcript_marks(db(), "highlighted", kTranscript);
+  ASSERT_FALSE(wide);
+  EXPECT_EQ(wide.error().message,
+            "Failed to load transcript timeline regions: column 0 (id) value 2147483648 is out of range for the "
+            "requested type");
+
   run_script(db(), "DROP TABLE ai_sentence_highlights;");
   auto highlighted = load_transcript_marks(db(), "highlighted", kTranscript);
   ASSERT_FALSE(highlighted);
