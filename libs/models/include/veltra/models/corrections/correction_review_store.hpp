@@ -14,7 +14,7 @@
 //   - Every failure is the localised `rust.ai_correction.failed` text with the cause as `{{error}}`.
 //
 // Workload: a few statements per correction task or review action, on a connection the caller opens
-// with `open_correction_reviews_database` for one piece of work; statements come from its cache.
+// with `open_correction_reviews_database` and drops afterwards; statements come from its cache.
 #pragma once
 
 #include <cstdint>
