@@ -611,7 +611,9 @@ base::Result<TranscriptRestoreOutcome> restore_transcript_snapshot(const std::fi
     auto current = connection->query_optional_value<std::int64_t>(kTranscriptUpdatedAtSql, transcript_id);
     if (!current) return fail_rollback(current.error());
     if (*current && **current != *plan->transcript_updated_at && **current > *options.task_ended_at) {
-      if (auto deleted = connection->execute(kDeleteSnapshotSql, task_id); !deleted) return fail_rollback(deleted.error());
+      if (auto deleted = delete_transcript_snapshot(*connection, task_id); !deleted) {
+        return std::unexpected(deleted.error());
+      }
       return TranscriptRestoreOutcome::superseded;
     }
   }
@@ -651,7 +653,7 @@ base::Result<TranscriptRestoreOutcome> restore_transcript_snapshot(const std::fi
       return std::unexpected(restored.error());
     }
   }
-  if (auto deleted = connection->execute(kDeleteSnapshotSql, task_id); !deleted) return fail_rollback(deleted.error());
+  if (auto deleted = delete_transcript_snapshot(*connection, task_id); !deleted) return std::unexpected(deleted.error());
   return TranscriptRestoreOutcome::restored;
 }
 
@@ -673,10 +675,18 @@ base::Result<TranscriptRestoreOutcome> restore_transcript_snapshot(const TaskExe
   return apply_transcript_snapshot(**context, options);
 }
 
+base::Result<TranscriptRestoreOutcome> restore_transcript_snapshot(const TaskExecution& task) {
+  return restore_transcript_snapshot(task, base::app_database_path());
+}
+
 base::Result<void> delete_transcript_snapshot(const std::filesystem::path& workspace_db, std::int64_t task_id) {
   auto connection = open_transcript_rollback_database(workspace_db);
   if (!connection) return std::unexpected(connection.error());
-  if (auto deleted = connection->execute(kDeleteSnapshotSql, task_id); !deleted) return fail_rollback(deleted.error());
+  return delete_transcript_snapshot(*connection, task_id);
+}
+
+base::Result<void> delete_transcript_snapshot(base::Connection& connection, std::int64_t task_id) {
+  if (auto deleted = connection.execute(kDeleteSnapshotSql, task_id); !deleted) return fail_rollback(deleted.error());
   return {};
 }
 

@@ -155,7 +155,12 @@ base::Result<TranscriptRestoreOutcome> apply_transcript_snapshot(const Transcrip
 base::Result<TranscriptRestoreOutcome> restore_transcript_snapshot(const TaskExecution& task,
                                                                    const std::filesystem::path& app_database);
 
-// Deletes the snapshot of `task_id`; a missing row is success. Errors: the rollback message.
+// The same on the application database of this process (`app_database_path`).
+base::Result<TranscriptRestoreOutcome> restore_transcript_snapshot(const TaskExecution& task);
+
+// Deletes the snapshot of `task_id` on its own connection to `workspace_db`, or on the caller's
+// connection; a missing row is success. Errors: the rollback message.
 base::Result<void> delete_transcript_snapshot(const std::filesystem::path& workspace_db, std::int64_t task_id);
+base::Result<void> delete_transcript_snapshot(base::Connection& connection, std::int64_t task_id);
 
 }  // namespace veltra::models
