@@ -447,6 +447,12 @@ TEST_F(VideoFaceIndex, AnEmptyDatabaseTakesTheDimensionOfTheFirstFace) {
   ASSERT_FALSE(mixed);
   EXPECT_EQ(mixed.error().message, "Face vector database operation failed: face embeddings use mixed dimensions");
   EXPECT_EQ(query_strings(db(), "SELECT CAST(dimension AS TEXT) FROM face_embedding_config"), std::vector<std::string>{"2"});
+
+  // The statements cached before the rebuild write into the re-created tables.
+  replace_or_fail(kVideo, {face(0, {1.0F, 2.0F})});
+  const auto ids = occurrence_ids(kVideo);
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(stored_vector("face_embeddings", ids[0]), (std::vector<float>{1.0F, 2.0F}));
 }
 
 TEST_F(VideoFaceIndex, ThePeopleOfTheReplacedFacesAreRefreshedAfterwards) {

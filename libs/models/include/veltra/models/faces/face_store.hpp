@@ -49,7 +49,8 @@ base::Result<base::Connection> open_face_database(const std::filesystem::path& p
 // transaction, provided no face occurrence and no person vector exists. Errors: `face_db_error` with
 // "invalid face embedding dimension: <N>" (outside 1..65,536) or SQLite's text;
 // `rust.face_db.error.dimension_mismatch_requires_reindex` with `stored` (or "unknown" without a
-// configuration row) and `actual` when rows exist. A failure changes nothing.
+// configuration row) and `actual` when rows exist. The vector extension itself declares at most 8,192
+// elements; a larger dimension fails with its "vec0 constructor error" text. A failure changes nothing.
 base::Result<void> ensure_face_embedding_dimension(base::Connection& connection, std::size_t dimension);
 
 // Recomputes the centroid of person `person_id` from the raw vectors of the faces assigned to them and
