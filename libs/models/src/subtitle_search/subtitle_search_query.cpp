@@ -14,9 +14,13 @@ namespace veltra::models {
 namespace {
 
 // Parameters: ?1 and ?2 the excluded sound events, ?3 the workspace, ?4 only highlights (0 or 1).
-// The latest transcript of every media file of the workspace is ranked once, in the CTE; the
+// The latest transcript of every media file of the workspace is ranked once, in the first CTE; the
 // per-line subqueries read a line's regions through its `vad_ids` and its file's sound events and
-// highlights through the (video_id, ...) indexes.
+// highlights through the (video_id, ...) indexes. The overlap test compares seconds times 1000.0,
+// which no index can serve; so the sound events are first narrowed to an index range on start_time
+// that holds every overlapping event: those starting before the line ends and at most the file's
+// longest event before the line starts (second CTE), each bound widened by a millisecond so that
+// rounding never drops a match. The exact test then decides.
 constexpr std::string_view kSearchSql = R"sql(
 WITH latest_transcripts AS (
   SELECT ranked.id, ranked.media_file_id FROM (
@@ -27,6 +31,12 @@ WITH latest_transcripts AS (
     WHERE media_files.project_space_id = ?3
   ) AS ranked
   WHERE ranked.rank = 1
+),
+longest_events AS (
+  SELECT soundevents.video_id, MAX(soundevents.end_time - soundevents.start_time) AS length
+  FROM soundevents JOIN media_files ON media_files.id = soundevents.video_id
+  WHERE media_files.project_space_id = ?3
+  GROUP BY soundevents.video_id
 )
 SELECT
   transcript_segments.id AS segment_id,
@@ -47,6 +57,8 @@ SELECT
      FROM (SELECT DISTINCT soundevents.event_id, soundevents.label
              FROM soundevents
             WHERE soundevents.video_id = media_files.id
+              AND soundevents.start_time < (transcript_segments.end_ms + 1) / 1000.0
+              AND soundevents.start_time > (transcript_segments.start_ms - 1) / 1000.0 - longest_events.length
               AND soundevents.event_id NOT IN (?1, ?2)
               AND soundevents.start_time * 1000.0 < transcript_segments.end_ms
               AND soundevents.end_time * 1000.0 > transcript_segments.start_ms) AS events) AS audio_events_json
@@ -56,6 +68,7 @@ JOIN media_files ON media_files.id = latest_transcripts.media_file_id
 LEFT JOIN media_file_metadata AS relative_path
   ON relative_path.media_file_id = media_files.id AND relative_path.metadata_key = 'relative_path'
 LEFT JOIN speakers ON speakers.id = transcript_segments.speaker_id
+LEFT JOIN longest_events ON longest_events.video_id = media_files.id
 WHERE (?4 = 0 OR EXISTS (
         SELECT 1 FROM highlights
          WHERE highlights.video_id = media_files.id
@@ -98,13 +111,71 @@ constexpr std::array<EmotionEntry, 8> kEmotionTable = {{
     {"sad", "sad"},
 }};
 
+// Positions of the search statement's columns, found by name once per statement.
+struct SearchColumns {
+  int segment_id = 0;
+  int media_file_id = 0;
+  int relative_path = 0;
+  int file_name = 0;
+  int start_ms = 0;
+  int end_ms = 0;
+  int text = 0;
+  int speaker_id = 0;
+  int speaker_name = 0;
+  int emotions_json = 0;
+  int audio_events_json = 0;
+};
+
+base::Result<SearchColumns> find_search_columns(const base::Row& row) {
+  SearchColumns columns;
+  const std::pair<std::string_view, int*> names[] = {
+      {"emotions_json", &columns.emotions_json}, {"audio_events_json", &columns.audio_events_json},
+      {"segment_id", &columns.segment_id},       {"media_file_id", &columns.media_file_id},
+      {"relative_path", &columns.relative_path}, {"file_name", &columns.file_name},
+      {"start_ms", &columns.start_ms},           {"end_ms", &columns.end_ms},
+      {"text", &columns.text},                   {"speaker_id", &columns.speaker_id},
+      {"speaker_name", &columns.speaker_name},
+  };
+  for (const auto& [name, index] : names) {
+    auto found = row.column_index(name);
+    if (!found) return std::unexpected(found.error());
+    *index = *found;
+  }
+  return columns;
+}
+
 template <class T>
-base::Result<T> read_json_column(const base::Row& row, std::string_view column) {
+base::Result<T> read_json_column(const base::Row& row, int column) {
   auto text = row.get<std::string_view>(column);
   if (!text) return std::unexpected(text.error());
   auto value = base::read_record_from_text<T>(*text);
   if (!value) return base::fail(value.error().text());
   return std::move(*value);
+}
+
+base::Result<SubtitleSearchRow> decode_search_row(const base::Row& row, const SearchColumns& columns) {
+  auto emotions = read_json_column<std::vector<std::string>>(row, columns.emotions_json);
+  if (!emotions) return std::unexpected(emotions.error());
+  auto audio_events = read_json_column<std::vector<SubtitleSearchAudioEvent>>(row, columns.audio_events_json);
+  if (!audio_events) return std::unexpected(audio_events.error());
+
+  SubtitleSearchRow decoded;
+  auto read = [&row](int column, auto& field) -> base::Result<void> {
+    auto value = row.get<std::remove_reference_t<decltype(field)>>(column);
+    if (!value) return std::unexpected(value.error());
+    field = std::move(*value);
+    return {};
+  };
+  for (auto ok : {read(columns.segment_id, decoded.segment_id), read(columns.media_file_id, decoded.media_file_id),
+                  read(columns.relative_path, decoded.relative_path), read(columns.file_name, decoded.file_name),
+                  read(columns.start_ms, decoded.start_ms), read(columns.end_ms, decoded.end_ms),
+                  read(columns.text, decoded.text), read(columns.speaker_id, decoded.speaker_id),
+                  read(columns.speaker_name, decoded.speaker_name)}) {
+    if (!ok) return std::unexpected(ok.error());
+  }
+  decoded.emotions = normalize_emotion_codes(*emotions);
+  decoded.audio_events = std::move(*audio_events);
+  return decoded;
 }
 
 }  // namespace
@@ -145,27 +216,9 @@ bool matches_subtitle_search_filter(const SubtitleSearchRow& row, const Subtitle
 }
 
 base::Result<SubtitleSearchRow> decode_subtitle_search_row(const base::Row& row) {
-  auto emotions = read_json_column<std::vector<std::string>>(row, "emotions_json");
-  if (!emotions) return std::unexpected(emotions.error());
-  auto audio_events = read_json_column<std::vector<SubtitleSearchAudioEvent>>(row, "audio_events_json");
-  if (!audio_events) return std::unexpected(audio_events.error());
-
-  SubtitleSearchRow decoded;
-  auto read = [&row](std::string_view column, auto& field) -> base::Result<void> {
-    auto value = row.get<std::remove_reference_t<decltype(field)>>(column);
-    if (!value) return std::unexpected(value.error());
-    field = std::move(*value);
-    return {};
-  };
-  for (auto ok : {read("segment_id", decoded.segment_id), read("media_file_id", decoded.media_file_id),
-                  read("relative_path", decoded.relative_path), read("file_name", decoded.file_name),
-                  read("start_ms", decoded.start_ms), read("end_ms", decoded.end_ms), read("text", decoded.text),
-                  read("speaker_id", decoded.speaker_id), read("speaker_name", decoded.speaker_name)}) {
-    if (!ok) return std::unexpected(ok.error());
-  }
-  decoded.emotions = normalize_emotion_codes(*emotions);
-  decoded.audio_events = std::move(*audio_events);
-  return decoded;
+  auto columns = find_search_columns(row);
+  if (!columns) return std::unexpected(columns.error());
+  return decode_search_row(row, *columns);
 }
 
 base::Result<base::Connection> open_subtitle_search_database(const std::filesystem::path& path) {
@@ -183,8 +236,14 @@ base::Result<std::vector<SubtitleSearchRow>> search_subtitle_segments_query(cons
   if (!statement) return std::unexpected(statement.error());
   statement->bind_all(kSpeechEventId, kSilenceEventId, project_space_id, filter.only_highlights ? 1 : 0);
   std::vector<SubtitleSearchRow> rows;
+  std::optional<SearchColumns> columns;
   auto ran = statement->for_each([&](const base::Row& row) -> base::Result<void> {
-    auto decoded = decode_subtitle_search_row(row);
+    if (!columns) {
+      auto found = find_search_columns(row);
+      if (!found) return std::unexpected(found.error());
+      columns = *found;
+    }
+    auto decoded = decode_search_row(row, *columns);
     if (!decoded) return std::unexpected(decoded.error());
     if (matches_subtitle_search_filter(*decoded, filter)) rows.push_back(std::move(*decoded));
     return {};

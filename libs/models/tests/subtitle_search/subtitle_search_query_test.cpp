@@ -160,6 +160,30 @@ TEST_F(SubtitleSearchQuery, RowsCarryEmotionCodesAndOverlappingSoundEvents) {
   }
 }
 
+TEST_F(SubtitleSearchQuery, SoundEventsOverlapByTheExactTestWhateverTheirLength) {
+  // One line at 100,000..101,000 ms of file 13; a long event that starts far before it, events a
+  // hair inside each end, and events that only touch or miss it.
+  run_script(db(), R"sql(
+    INSERT INTO transcripts (id, project_space_id, media_file_id, updated_at) VALUES (130, 1, 13, 1);
+    INSERT INTO transcript_segments (id, transcript_id, segment_index, start_ms, end_ms, text)
+      VALUES (1300, 130, 0, 100000, 101000, 'late line');
+    INSERT INTO soundevents (video_id, start_time, end_time, event_id, event_index, label, confidence) VALUES
+      (13, 10.0, 100.5, '/m/hum', 1, 'Hum', 0.5),
+      (13, 99.0, 99.5, '/m/click', 2, 'Click', 0.5),
+      (13, 99.5, 100.0, '/m/bang', 3, 'Bang', 0.5),
+      (13, 99.9, 100.0000001, '/m/edge_start', 4, 'Edge start', 0.5),
+      (13, 100.9999999, 102.0, '/m/edge_end', 5, 'Edge end', 0.5),
+      (13, 101.0, 102.0, '/m/tap', 6, 'Tap', 0.5);
+  )sql");
+  for (const SubtitleSearchRow& row : search({})) {
+    if (row.segment_id != 1300) continue;
+    EXPECT_EQ(row.audio_events, (std::vector<SubtitleSearchAudioEvent>{
+                                    {"/m/edge_end", "Edge end"}, {"/m/edge_start", "Edge start"}, {"/m/hum", "Hum"}}));
+    return;
+  }
+  ADD_FAILURE() << "line 1300 not found";
+}
+
 TEST_F(SubtitleSearchQuery, OnlyHighlightsKeepsLinesOverlappingASelectedHighlight) {
   run_script(db(),
              "INSERT INTO highlights (video_id, start_time, end_time, score, highlight_type, source, selected) VALUES "
