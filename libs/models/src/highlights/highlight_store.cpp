@@ -70,8 +70,9 @@ std::optional<std::string> find_non_finite_highlight(std::span<const NewHighligh
   return std::nullopt;
 }
 
-// Reads the highlight columns by name (the column names of `HighlightRow`).
-base::Result<HighlightRow> read_highlight_row(const base::Row& row) {
+}  // namespace
+
+base::Result<HighlightRow> decode_highlight_row(const base::Row& row) {
   HighlightRow highlight;
   auto read = [&row](std::string_view column, auto& field) -> base::Result<void> {
     auto value = row.get<std::remove_reference_t<decltype(field)>>(column);
@@ -92,8 +93,8 @@ base::Result<HighlightRow> read_highlight_row(const base::Row& row) {
   return highlight;
 }
 
-base::Result<HighlightFileRow> read_highlight_file_row(const base::Row& row) {
-  auto highlight = read_highlight_row(row);
+base::Result<HighlightFileRow> decode_highlight_file_row(const base::Row& row) {
+  auto highlight = decode_highlight_row(row);
   if (!highlight) return std::unexpected(highlight.error());
   auto media_file_id = row.get<std::int64_t>("media_file_id");
   if (!media_file_id) return std::unexpected(media_file_id.error());
@@ -106,6 +107,8 @@ base::Result<HighlightFileRow> read_highlight_file_row(const base::Row& row) {
   return HighlightFileRow{*media_file_id, std::move(*relative_path), std::move(*file_name), std::move(*file_path),
                           std::move(*highlight)};
 }
+
+namespace {
 
 base::Result<HighlightSourceMedia> read_source_media(const base::Row& row) {
   auto columns = row.columns<std::int64_t, std::string, std::optional<std::int64_t>, std::optional<std::string>,
@@ -182,7 +185,7 @@ base::Result<std::vector<HighlightRow>> list_video_highlights(const std::filesys
   if (!connection) return std::unexpected(connection.error());
   auto statement = connection->prepare(kListVideoHighlightsSql);
   if (!statement) return fail_database(database_path, statement.error());
-  auto rows = statement->bind_all(video_id).fetch_all(read_highlight_row);
+  auto rows = statement->bind_all(video_id).fetch_all(decode_highlight_row);
   if (!rows) return fail_database(database_path, rows.error());
   return std::move(*rows);
 }
@@ -193,7 +196,7 @@ base::Result<std::vector<HighlightFileRow>> list_highlight_files(const std::file
   if (!connection) return std::unexpected(connection.error());
   auto statement = connection->prepare(kListHighlightFilesSql);
   if (!statement) return fail_database(database_path, statement.error());
-  auto rows = statement->bind_all(project_space_id).fetch_all(read_highlight_file_row);
+  auto rows = statement->bind_all(project_space_id).fetch_all(decode_highlight_file_row);
   if (!rows) return fail_database(database_path, rows.error());
   return std::move(*rows);
 }

@@ -242,6 +242,44 @@ TEST_F(HighlightStore, AnAspectScoreHoldingNullReadsAsAbsent) {
   EXPECT_EQ(files->front().highlight, row);
 }
 
+TEST_F(HighlightStore, DecodingFailsOnAMissingColumnOrAnotherType) {
+  auto select = [](std::string_view score, std::string_view highlight_type, std::string_view source) {
+    return fmt::format(
+        "SELECT 1 AS id, 1.0 AS start_time, 2 AS end_time, {} AS score, {} AS highlight_type, NULL AS title, "
+        "'r' AS reason, 0.1 AS content_score, NULL AS emotion_score, 0 AS audio_score, 0 AS visual_score, "
+        "0 AS novelty_score, 0 AS context_score, 0 AS social_score, 0 AS reaction_score{}",
+        score, highlight_type, source);
+  };
+  struct Case {
+    const char* name;
+    std::string select;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"complete", select("0.5", "'t'", ", 'llm' AS source"), ""},
+      {"source missing", select("0.5", "'t'", ""), "no column named source in the result of: " + select("0.5", "'t'", "")},
+      {"text score", select("'x'", "'t'", ", 'llm' AS source"), "column 3 (score) holds TEXT; expected REAL"},
+      {"null type", select("0.5", "NULL", ", 'llm' AS source"), "column 4 (highlight_type) holds NULL; expected TEXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto statement = db().prepare(c.select);
+    ASSERT_TRUE(statement) << statement.error().message;
+    auto decoded = statement->fetch_one(decode_highlight_row);
+    if (c.error.empty()) {
+      ASSERT_TRUE(decoded) << decoded.error().message;
+      EXPECT_EQ(decoded->end_time, 2.0);
+      EXPECT_EQ(decoded->content_score, 0.1);
+      EXPECT_FALSE(decoded->emotion_score);
+      EXPECT_FALSE(decoded->title);
+      EXPECT_EQ(decoded->source, "llm");
+    } else {
+      ASSERT_FALSE(decoded);
+      EXPECT_EQ(decoded.error().message, c.error);
+    }
+  }
+}
+
 TEST_F(HighlightStore, ListingTheWorkspaceGroupsSelectedAutomaticHighlightsByFile) {
   run_script(db(),
              "INSERT INTO highlights (id, video_id, start_time, end_time, score, highlight_type, source, selected) "

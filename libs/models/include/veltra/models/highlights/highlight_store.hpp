@@ -98,6 +98,14 @@ struct HighlightSourceMedia {
 // with `database_path` as `{{path}}` and `error` as `{{error}}`, in the current language.
 std::string open_sqlite_database_error(const std::filesystem::path& database_path, std::string_view error);
 
+// Reads the columns of `HighlightRow` from `row` by name. Errors: SQLite's column error for a missing
+// column, a NULL in a required column or a value of another type.
+base::Result<HighlightRow> decode_highlight_row(const base::Row& row);
+
+// Reads a `HighlightFileRow` from `row` by column name: `media_file_id`, `relative_path`, `file_name`,
+// `file_path` and the columns of `HighlightRow`. Errors: as `decode_highlight_row`.
+base::Result<HighlightFileRow> decode_highlight_file_row(const base::Row& row);
+
 // Prepares the workspace database at `database_path` with the main schema and opens one connection to
 // it (created when missing), which the caller owns. Errors: `open_sqlite_database_error`.
 base::Result<base::Connection> open_highlights_database(const std::filesystem::path& database_path);
