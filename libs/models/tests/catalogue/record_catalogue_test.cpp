@@ -12,6 +12,7 @@
 #include "veltra/models/video_notes/video_summary_records.hpp"
 #include "veltra/models/speakers/voice_profile_selection.hpp"
 #include "veltra/models/favorites/xiaohongshu_favorite_records.hpp"
+#include "veltra/models/subtitle_search/subtitle_vectorization_progress.hpp"
 
 namespace veltra::models {
 namespace {
@@ -41,6 +42,7 @@ TEST(ModelsRecordCatalogue, EveryRecordHasItsWireShape) {
       {base::record_descriptor<SegmentWordJson>(), "SegmentWordJson{word:string!, startMs:i32!, endMs:i32!, confidence:f64??}"},
       {base::record_descriptor<Snapshot>(), "Snapshot{transcript_id:i64!, media_id:i64!, content:map<[json]>!, vectors:map<[json]>!}"},
       {base::record_descriptor<SubtitleSearchAudioEvent>(), "SubtitleSearchAudioEvent{id:string!, label:string!}"},
+      {base::record_descriptor<SubtitleVectorizationProgress>(), "SubtitleVectorizationProgress{completed:u32!, total:u32!, progressPercent:u8!, elapsedMs:u32!}"},
       {base::record_descriptor<SummaryPoint>(), "SummaryPoint{text:string!, evidenceSegmentId:i32!}"},
       {base::record_descriptor<SummaryChapter>(), "SummaryChapter{title:string!, startMs:i32!, endMs:i32!, summary:SummaryPoint!}"},
       {base::record_descriptor<SummaryConclusion>(), "SummaryConclusion{text:string!, basis:string=, startMs:i32!, endMs:i32!, evidenceSegmentId:i32!}"},
