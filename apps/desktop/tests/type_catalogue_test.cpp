@@ -26,7 +26,7 @@ struct CatalogueRow {
 
 const std::vector<CatalogueRow>& catalogue() {
   static const std::vector<CatalogueRow> rows = {
-      {"crates/workflows/transcription", "StoredTranscriptRecord = { transcriptId: i32; mediaFileId: i32; language: string | null; status: string; plainText: string; speakers: StoredSpeakerRecord[]; segments: StoredTranscriptSegment[]; subtitleCues: StoredSubtitleCue[]; updatedAt: i32 }"},
+      {"crates/workflows/transcription", "StoredTranscriptRecord = { transcriptId: i32; mediaFileId: i32; language: string | null; status: string; plainText: string; speakers: StoredSpeakerRecord[]; segments: StoredTranscriptSegment[]; subtitleCues: StoredSubtitleCue[]; updatedAt: f64 }"},
       {"crates/workflows/transcription", "StoredTranscriptSegment = { id: i32; segmentIndex: i32; speakerId: i32 | null; speakerName: string | null; startMs: i32; endMs: i32; text: string; words: StoredTranscriptWord[] | null; deletedRanges: TranscriptTextRangeRecord[]; highlightedRanges: TranscriptTextRangeRecord[] }"},
       {"crates/workflows/transcription", "StoredTranscriptWord = { id: i32; word: string; startMs: i32; endMs: i32; confidence: f64 | null }"},
       {"crates/workflows/transcription", "StoredSubtitleCue = { index: i32; startMs: i32; endMs: i32; text: string }"},

@@ -13,6 +13,10 @@ std::vector<SegmentWordJson> read_segment_words(const std::optional<std::string_
 
 std::string write_segment_words(const std::vector<SegmentWordJson>& words) { return base::write_json(words); }
 
+std::string write_stored_transcript_words(const std::vector<StoredTranscriptWord>& words) {
+  return base::write_json(words);
+}
+
 }  // namespace veltra::models
 
 VELTRA_INSTANTIATE_RECORD(veltra::models::TranscriptTextRangeRecord)

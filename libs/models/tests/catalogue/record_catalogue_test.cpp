@@ -38,7 +38,7 @@ TEST(ModelsRecordCatalogue, EveryRecordHasItsWireShape) {
       {base::record_descriptor<Transcript>(), "Transcript{languageSpans:[LanguageSpan]=, processingTimeSec:u64!, segments:[Segment]!, vadSegments:[VadSegment]=, speakers:[Speaker]!, srt:string=, lastUpdated:string=}"},
       {base::record_descriptor<TranscriptTextRangeRecord>(), "TranscriptTextRangeRecord{id:i32!, segmentId:i32!, startOffset:i32!, endOffset:i32!, text:string!, removalType:string?=}"},
       {base::record_descriptor<StoredTranscriptSegment>(), "StoredTranscriptSegment{id:i32!, segmentIndex:i32!, speakerId:i32??, speakerName:string??, startMs:i32!, endMs:i32!, text:string!, words:[StoredTranscriptWord]??, deletedRanges:[TranscriptTextRangeRecord]!, highlightedRanges:[TranscriptTextRangeRecord]!}"},
-      {base::record_descriptor<StoredTranscriptRecord>(), "StoredTranscriptRecord{transcriptId:i32!, mediaFileId:i32!, language:string??, status:string!, plainText:string!, speakers:[StoredSpeakerRecord]!, segments:[StoredTranscriptSegment]!, subtitleCues:[StoredSubtitleCue]!, updatedAt:i32!}"},
+      {base::record_descriptor<StoredTranscriptRecord>(), "StoredTranscriptRecord{transcriptId:i32!, mediaFileId:i32!, language:string??, status:string!, plainText:string!, speakers:[StoredSpeakerRecord]!, segments:[StoredTranscriptSegment]!, subtitleCues:[StoredSubtitleCue]!, updatedAt:i64!}"},
       {base::record_descriptor<SegmentWordJson>(), "SegmentWordJson{word:string!, startMs:i32!, endMs:i32!, confidence:f64??}"},
       {base::record_descriptor<Snapshot>(), "Snapshot{transcript_id:i64!, media_id:i64!, content:map<[json]>!, vectors:map<[json]>!}"},
       {base::record_descriptor<SubtitleSearchAudioEvent>(), "SubtitleSearchAudioEvent{id:string!, label:string!}"},

@@ -98,8 +98,12 @@ TEST(StoredTranscriptRecords, StoredTranscriptRecord) {
   ASSERT_TRUE(read) << read.error().text();
   EXPECT_FALSE(read->language);
   EXPECT_EQ(read_error<StoredTranscriptRecord>("{" + base + "}"), "missing field `updatedAt`");
-  EXPECT_EQ(read_error<StoredTranscriptRecord>("{" + base + R"(,"updatedAt":2147483648})"),
-            "invalid value: integer `2147483648`, expected i32");
+  // `updatedAt` is 64-bit milliseconds: stamps after 2038 (and every millisecond stamp) read.
+  auto late = base::read_record_from_text<StoredTranscriptRecord>("{" + base + R"(,"updatedAt":4102444800000})");
+  ASSERT_TRUE(late) << late.error().text();
+  EXPECT_EQ(late->updated_at, 4'102'444'800'000);
+  EXPECT_EQ(read_error<StoredTranscriptRecord>("{" + base + R"(,"updatedAt":9223372036854775808})"),
+            "invalid value: integer `9223372036854775808`, expected i64");
   EXPECT_EQ(read_error<StoredTranscriptRecord>(R"({"transcriptId":1.0})"),
             "invalid type: floating point `1.0`, expected i32");
   // Speakers and subtitle cues are read element by element.

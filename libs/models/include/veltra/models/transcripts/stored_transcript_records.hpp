@@ -4,7 +4,8 @@
 // (`snapshot_json`), and the audio events of a subtitle search row (`audio_events_json`).
 //
 // Invariants: keys are matched exactly, without aliases (camelCase, except the snake_case keys of
-// `Snapshot`); unknown keys are skipped; times are signed 32-bit milliseconds. No value is checked
+// `Snapshot`); unknown keys are skipped; positions in the media are signed 32-bit milliseconds and the
+// transcript's `updatedAt` is 64-bit milliseconds since the Unix epoch. No value is checked
 // against another: ranges out of order, offsets beyond the text and repeated ids are read unchanged.
 #pragma once
 
@@ -76,7 +77,7 @@ struct StoredTranscriptRecord {
   std::vector<StoredSpeakerRecord> speakers;
   std::vector<StoredTranscriptSegment> segments;
   std::vector<StoredSubtitleCue> subtitle_cues;
-  std::int32_t updated_at = 0;
+  std::int64_t updated_at = 0;  // milliseconds since the Unix epoch
   bool operator==(const StoredTranscriptRecord&) const = default;
 };
 constexpr auto describe_type(std::type_identity<StoredTranscriptRecord>) {
@@ -87,7 +88,7 @@ constexpr auto describe_type(std::type_identity<StoredTranscriptRecord>) {
               optional_field("language", &R::language), required_field("status", &R::status),
               required_field("plainText", &R::plain_text), required_field("speakers", &R::speakers),
               required_field("segments", &R::segments), required_field("subtitleCues", &R::subtitle_cues),
-              required_field("updatedAt", &R::updated_at));
+              required_field("updatedAt", &R::updated_at).exported_as("f64"));
 }
 
 // One word of a segment as the `words_json` column keeps it.
@@ -139,8 +140,14 @@ constexpr auto describe_type(std::type_identity<SubtitleSearchAudioEvent>) {
 // list of words gives no words (the segment still loads); the reader's error is dropped.
 std::vector<SegmentWordJson> read_segment_words(const std::optional<std::string_view>& words_json);
 
-// The `words_json` text of a segment's words: a compact JSON array, keys in declaration order.
+// The `words_json` text of a segment's words: a compact JSON array, keys in declaration order. The
+// words carry no `id`: this is the reading form; stored lines are written with
+// `write_stored_transcript_words`, which keeps each word's id.
 std::string write_segment_words(const std::vector<SegmentWordJson>& words);
+
+// The `words_json` text that a stored line keeps: a compact JSON array of `StoredTranscriptWord`
+// (`id`, `word`, `startMs`, `endMs`, `confidence`), so editing commands can find each word by its id.
+std::string write_stored_transcript_words(const std::vector<StoredTranscriptWord>& words);
 
 }  // namespace veltra::models
 
