@@ -152,7 +152,7 @@ std::optional<std::string> utf16_range_text(std::string_view text, std::int64_t 
 
 base::Result<void> apply_transcript_segment_edits(base::Connection& connection, std::int32_t transcript_id,
                                                   std::span<const TranscriptSegmentEdit> edits) {
-  const std::int64_t now = base::unix_timestamp_millis();
+  const std::int64_t now = base::unix_timestamp_secs();
   auto transaction = connection.begin(base::TransactionKind::immediate);
   if (!transaction) return fail_database(transaction.error());
 

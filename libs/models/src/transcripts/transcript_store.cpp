@@ -183,7 +183,7 @@ base::Result<SavedTranscript> save_transcript(base::Connection& connection, cons
   if (save.segments.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     return base::fail(fmt::format("Transcript has too many segments: {}", save.segments.size()));
   }
-  const std::int64_t now = base::unix_timestamp_millis();
+  const std::int64_t now = base::unix_timestamp_secs();
 
   auto transaction = connection.begin(base::TransactionKind::immediate);
   if (!transaction) return base::fail_with("Failed to begin transcript save: ", transaction.error());
@@ -249,7 +249,7 @@ base::Result<std::vector<TranscriptSegmentRow>> list_transcript_segments(base::C
 base::Result<void> update_transcript_status(base::Connection& connection, std::int64_t transcript_id,
                                             std::string_view status) {
   constexpr std::string_view prefix = "Failed to update transcript status: ";
-  auto updated = connection.execute(kUpdateStatusSql, status, base::unix_timestamp_millis(), transcript_id);
+  auto updated = connection.execute(kUpdateStatusSql, status, base::unix_timestamp_secs(), transcript_id);
   if (!updated) return base::fail_with(prefix, updated.error());
   if (connection.changes() == 1) return {};
   auto current = connection.query_optional_value<std::string>(kStatusSql, transcript_id);

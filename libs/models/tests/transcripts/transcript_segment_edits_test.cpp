@@ -27,7 +27,7 @@ using base::testing::database_snapshot;
 using base::testing::query_strings;
 using base::testing::run_script;
 
-constexpr std::int64_t kStartMs = 1'704'067'200'000;  // the test clock's start, in milliseconds
+constexpr std::int64_t kStart = 1'704'067'200;  // the test clock's start, in whole seconds
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
 TEST(MarkOffsetMapping, FollowsTheStartAndEndRules) {
@@ -241,7 +241,7 @@ TEST_F(TranscriptSegmentEdits, AnEditRewritesWordsStampsAndPlainText) {
   };
   auto applied = apply_transcript_segment_edits(db(), 1, edits);
   ASSERT_TRUE(applied) << applied.error().message;
-  const std::int64_t now = kStartMs + 2500;
+  const std::int64_t now = kStart + 2;
   EXPECT_EQ(query_strings(db(), "SELECT id || '|' || quote(words_json) || '|' || updated_at FROM transcript_segments "
                                 "WHERE transcript_id = 1 ORDER BY id"),
             (std::vector<std::string>{
@@ -264,7 +264,7 @@ TEST_F(TranscriptSegmentEdits, AnEmptyEditListOnlyRebuildsThePlainText) {
   auto applied = apply_transcript_segment_edits(db(), 1, {});
   ASSERT_TRUE(applied) << applied.error().message;
   EXPECT_EQ(query_strings(db(), "SELECT plain_text || '|' || updated_at FROM transcripts WHERE id = 1"),
-            std::vector<std::string>{fmt::format("second line\nfirst line|{}", kStartMs)});
+            std::vector<std::string>{fmt::format("second line\nfirst line|{}", kStart)});
 
   run_script(db(), "DELETE FROM transcript_segments WHERE transcript_id = 1;");
   ASSERT_TRUE(apply_transcript_segment_edits(db(), 1, {}));

@@ -29,8 +29,8 @@ using base::testing::run_script;
 
 constexpr std::int64_t kMedia = 7;
 constexpr std::int64_t kOtherMedia = 8;
-// The test clock's start (2024-01-01 00:00:00 UTC) in milliseconds: far beyond 32 bits.
-constexpr std::int64_t kStartMs = 1'704'067'200'000;
+// The test clock's start (2024-01-01 00:00:00 UTC) in whole seconds, as the transcript tables store it.
+constexpr std::int64_t kStart = 1'704'067'200;
 
 constexpr std::string_view kFixtureSql =
     "INSERT INTO project_spaces (id, name, local_path) VALUES (1, 'one', '/w/one');"
@@ -90,13 +90,13 @@ TEST_F(TranscriptStore, SaveRoundTripsTheTranscriptAndItsLines) {
   const SavedTranscript saved = save_or_fail(save);
   ASSERT_EQ(saved.segment_ids.size(), 3u);
   EXPECT_TRUE(saved.replaced_segment_ids.empty());
-  EXPECT_EQ(saved.saved_at, kStartMs);
+  EXPECT_EQ(saved.saved_at, kStart);
 
   auto current = load_current_transcript(db(), kMedia);
   ASSERT_TRUE(current) << current.error().message;
   ASSERT_TRUE(*current);
   const TranscriptRow expected{saved.transcript_id, 1, kMedia, "zh", "transcription", "crispasr", "0.7.1", "completed",
-                               save.plain_text, save.raw_result_json, kStartMs, kStartMs, kStartMs, kStartMs};
+                               save.plain_text, save.raw_result_json, kStart, kStart, kStart, kStart};
   EXPECT_EQ(**current, expected);
   auto by_id = load_transcript(db(), saved.transcript_id);
   ASSERT_TRUE(by_id && *by_id);
@@ -118,7 +118,7 @@ TEST_F(TranscriptStore, SaveRoundTripsTheTranscriptAndItsLines) {
                 R"('[{"id":0,"word":"你","startMs":0,"endMs":600,"confidence":0.5},{"id":1,"word":"好","startMs":600,"endMs":1200,"confidence":null}]')",
                 "'[]'", "NULL"}));
   EXPECT_EQ(query_strings(db(), "SELECT created_at || '|' || updated_at FROM transcript_segments LIMIT 1"),
-            std::vector<std::string>{fmt::format("{0}|{0}", kStartMs)});
+            std::vector<std::string>{fmt::format("{0}|{0}", kStart)});
 }
 
 TEST_F(TranscriptStore, ASecondSaveReplacesTheCurrentTranscriptInPlace) {
@@ -145,9 +145,9 @@ TEST_F(TranscriptStore, ASecondSaveReplacesTheCurrentTranscriptInPlace) {
   ASSERT_EQ(replaced.segment_ids.size(), 1u);
   auto row = load_transcript(db(), first.transcript_id);
   ASSERT_TRUE(row && *row);
-  EXPECT_EQ((*row)->created_at, kStartMs);
-  EXPECT_EQ((*row)->updated_at, kStartMs + 90'000);
-  EXPECT_EQ((*row)->started_at, kStartMs + 90'000);
+  EXPECT_EQ((*row)->created_at, kStart);
+  EXPECT_EQ((*row)->updated_at, kStart + 90);
+  EXPECT_EQ((*row)->started_at, kStart + 90);
   EXPECT_EQ((*row)->status, "pending");
   EXPECT_EQ((*row)->language, std::nullopt);
   EXPECT_EQ((*row)->plain_text, "again");
@@ -181,7 +181,7 @@ TEST_F(TranscriptStore, TheCurrentTranscriptIsTheNewestTranscriptionRow) {
   const SavedTranscript saved = save_or_fail(three_line_save());
   EXPECT_EQ(saved.transcript_id, 2);
   EXPECT_EQ(query_strings(db(), "SELECT id || ':' || updated_at FROM transcripts ORDER BY id"),
-            (std::vector<std::string>{"1:500", fmt::format("2:{}", kStartMs), "3:400", "4:900", "5:1000"}));
+            (std::vector<std::string>{"1:500", fmt::format("2:{}", kStart), "3:400", "4:900", "5:1000"}));
 
   auto none = load_current_transcript(db(), 12345);
   ASSERT_TRUE(none) << none.error().message;
@@ -247,7 +247,7 @@ TEST_F(TranscriptStore, StatusUpdatesMustChangeARow) {
   auto row = load_transcript(db(), saved.transcript_id);
   ASSERT_TRUE(row && *row);
   EXPECT_EQ((*row)->status, "pending");
-  EXPECT_EQ((*row)->updated_at, kStartMs + 1500);
+  EXPECT_EQ((*row)->updated_at, kStart + 1);
 
   clock_.advance(std::chrono::milliseconds(1500));
   const auto before = database_snapshot(db());

@@ -13,7 +13,7 @@
 //     of its new range; a mark that becomes empty, or lands on a range another mark of the line already
 //     holds, is deleted.
 //   - The plain text is the texts of all lines in `segment_index` order joined by line feeds.
-//   - `updated_at` of every changed row is the clock's time in milliseconds since the Unix epoch.
+//   - `updated_at` of every changed row is the clock's time in whole seconds since the Unix epoch.
 //   - Words are written through the stored-word record, each word with its `id`.
 //   - Errors are the localised `rust.ai_correction.stale`, `rust.ai_correction.invalid` and
 //     `rust.ai_correction.failed` (SQLite's message as `{{error}}`); nothing is logged.

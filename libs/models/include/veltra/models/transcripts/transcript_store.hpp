@@ -11,9 +11,9 @@
 //     translations of the old lines go with them (foreign-key cascades).
 //   - Lines carry `segment_index` 0, 1, 2, ... in list order. Their words are written through the
 //     stored-word record, each word with its `id`; a line without words stores NULL.
-//   - Stamps written here (`created_at`, `updated_at`, `started_at`, `completed_at`) are 64-bit
-//     milliseconds since the Unix epoch from the process clock; positions are 64-bit milliseconds in
-//     the media.
+//   - Stamps written here (`created_at`, `updated_at`, `started_at`, `completed_at`) are 64-bit whole
+//     seconds since the Unix epoch from the process clock, the unit of the column defaults and of every
+//     other writer of these tables; positions are 64-bit milliseconds in the media.
 //   - A status update that changes no row fails; it is never reported as done.
 //   - Outside values reach SQL only as bound parameters.
 //   - Errors are English texts: the step's lead-in followed by SQLite's message. Nothing is logged.
@@ -100,7 +100,7 @@ struct SavedTranscript {
   std::int64_t transcript_id = 0;
   std::vector<std::int64_t> segment_ids;           // the new lines, in list order
   std::vector<std::int64_t> replaced_segment_ids;  // the lines of the replaced transcript, now deleted
-  std::int64_t saved_at = 0;                       // the stamp written, milliseconds
+  std::int64_t saved_at = 0;                       // the stamp written, whole seconds
 };
 
 // Stores `save` as the current transcript of `save.media_file_id` (replacing the current row in
