@@ -102,6 +102,33 @@ constexpr std::string_view kSearchShotsSql =
 
 #undef VELTRA_SHOT_RECORD_COLUMNS
 
+// sqlite-vec keeps 1,024 vectors of a table in one chunk blob (8 MiB for 2,048 floats) and reaches a
+// vector by walking that blob's overflow pages; with SQLite's default page cache of 2 MiB every vector
+// write, delete or read walks the chain through the file again. bench_shots (1,000 shots, 2,000 vectors,
+// ten videos stored) measured a replacement at 1.5 s with the default cache and 0.2 s with 32 MiB; a
+// larger cache changed nothing. The cache grows only as pages are read.
+constexpr std::int64_t kVectorPageCacheKib = 65536;
+
+// Raises the connection's page cache for the vector statements of one operation and puts the previous
+// size back when it ends. The sizes only tune speed: a pragma that fails leaves the cache as it was.
+class VectorPageCache {
+ public:
+  explicit VectorPageCache(base::Connection& connection) : connection_(connection) {
+    auto size = connection_.query_value<std::int64_t>("PRAGMA cache_size");
+    if (!size) return;
+    if (connection_.execute_script(fmt::format("PRAGMA cache_size = -{}", kVectorPageCacheKib))) previous_ = *size;
+  }
+  ~VectorPageCache() {
+    if (previous_) (void)connection_.execute_script(fmt::format("PRAGMA cache_size = {}", *previous_));
+  }
+  VectorPageCache(const VectorPageCache&) = delete;
+  VectorPageCache& operator=(const VectorPageCache&) = delete;
+
+ private:
+  base::Connection& connection_;
+  std::optional<std::int64_t> previous_;
+};
+
 std::unexpected<base::Error> fail_persist(std::string_view detail) {
   return base::fail(persist_video_vectors_error(detail));
 }
@@ -261,6 +288,7 @@ base::Result<std::pair<std::uint64_t, std::uint64_t>> replace_video_shots(
 
   std::vector<std::optional<std::int64_t>> persons;
   {
+    const VectorPageCache cache(connection);
     auto transaction = connection.begin(base::TransactionKind::immediate);
     if (!transaction) return fail_persist(transaction.error());
 
@@ -397,6 +425,7 @@ base::Result<std::vector<VideoShotRecord>> search_video_shots(const std::filesys
 
   auto connection = open_vector_database(database);
   if (!connection) return std::unexpected(connection.error());
+  const VectorPageCache cache(*connection);
   std::string sql(kSearchShotsSql);
   if (query.size() == keyframe_gemma_embedding_dimension) {
     constexpr std::string_view wide = "keyframe_embeddings";

@@ -178,8 +178,10 @@ TEST_F(VideoShotStore, ReplacementWritesShotsKeyframesAndEachVectorToTheTableOfI
   const std::vector<VideoKeyframeInput> keyframes = {
       keyframe(1, "middle", direction(256, 0.1f), 1500), keyframe(1, "start", direction(2048, 0.2f), 1000),
       keyframe(0, "transcript-42", {}, 500)};
+  run_script(db(), "PRAGMA cache_size = -3000;");
   auto replaced = replace_video_shots(db(), kVideo, shots, keyframes, no_refresh);
   ASSERT_TRUE(replaced) << replaced.error().message;
+  EXPECT_EQ(query_int(db(), "PRAGMA cache_size"), -3000);  // the caller's connection is handed back as it was
   EXPECT_EQ(*replaced, (std::pair<std::uint64_t, std::uint64_t>{2, 3}));
 
   EXPECT_EQ(query_strings(db(), "SELECT video_id || '|' || shot_index || '|' || start_pts || '|' || end_pts || '|' || "
