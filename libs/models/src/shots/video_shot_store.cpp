@@ -12,6 +12,7 @@
 #include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/i18n/messages.hpp"
+#include "veltra/base/json/record.hpp"
 #include "veltra/base/sqlite/sqlite_vec_extension.hpp"
 #include "veltra/base/text/unicode.hpp"
 #include "veltra/models/workspaces/shot_rows.hpp"
@@ -102,6 +103,13 @@ constexpr std::string_view kSearchShotsSql =
 
 #undef VELTRA_SHOT_RECORD_COLUMNS
 
+// Written for `keyframe_embeddings`, like the shot search; the video ids come as one JSON array.
+constexpr std::string_view kSearchKeyframesSql =
+    "SELECT k.id, k.video_id, k.timestamp_ms, k.thumbnail_path, COALESCE(s.summary, '') FROM keyframe_embeddings e "
+    "JOIN keyframes k ON k.id=e.rowid JOIN shots s ON s.id=k.shot_id WHERE k.video_id IN (SELECT value FROM "
+    "json_each(?1)) AND (?2 = 0 OR s.is_highlighted = 1) AND vec_distance_cosine(e.embedding, ?3) <= ?4 "
+    "ORDER BY vec_distance_cosine(e.embedding, ?3), k.id LIMIT ?5";
+
 // sqlite-vec keeps 1,024 vectors of a table in one chunk blob (8 MiB for 2,048 floats) and reaches a
 // vector by walking that blob's overflow pages; with SQLite's default page cache of 2 MiB every vector
 // write, delete or read walks the chain through the file again. bench_shots (1,000 shots, 2,000 vectors,
@@ -145,6 +153,16 @@ bool all_finite(std::span<const float> values) {
 
 bool is_keyframe_dimension(std::size_t size) {
   return size == keyframe_embedding_dimension || size == keyframe_gemma_embedding_dimension;
+}
+
+// `sql`, written for `keyframe_embeddings`, for the vector table of a query of `size` floats.
+std::string statement_for_space(std::string_view sql, std::size_t size) {
+  std::string text(sql);
+  if (size == keyframe_gemma_embedding_dimension) {
+    constexpr std::string_view wide = "keyframe_embeddings";
+    text.replace(text.find(wide), wide.size(), "keyframe_embeddings_gemma");
+  }
+  return text;
 }
 
 bool is_blank(std::string_view text) { return base::trim_white_space(text).empty(); }
@@ -426,16 +444,36 @@ base::Result<std::vector<VideoShotRecord>> search_video_shots(const std::filesys
   auto connection = open_vector_database(database);
   if (!connection) return std::unexpected(connection.error());
   const VectorPageCache cache(*connection);
-  std::string sql(kSearchShotsSql);
-  if (query.size() == keyframe_gemma_embedding_dimension) {
-    constexpr std::string_view wide = "keyframe_embeddings";
-    sql.replace(sql.find(wide), wide.size(), "keyframe_embeddings_gemma");
-  }
-  auto select = connection->prepare(sql);
+  auto select = connection->prepare(statement_for_space(kSearchShotsSql, query.size()));
   if (!select) return fail_persist(select.error());
   auto records = select->bind_all(query, video_id, static_cast<double>(max_distance), limit).fetch_all(read_shot_record);
   if (!records) return fail_persist(records.error());
   return std::move(*records);
+}
+
+base::Result<std::vector<KeyframeSearchHit>> search_keyframes_by_vector(const std::filesystem::path& database,
+                                                                       std::span<const std::int64_t> video_ids,
+                                                                       bool only_highlighted,
+                                                                       std::span<const float> query,
+                                                                       std::uint32_t limit) {
+  if (!is_keyframe_dimension(query.size()) || !all_finite(query) || limit == 0) {
+    return fail_persist("invalid visual search request");
+  }
+  auto connection = open_vector_database(database);
+  if (!connection) return std::unexpected(connection.error());
+  const VectorPageCache cache(*connection);
+  auto select = connection->prepare(statement_for_space(kSearchKeyframesSql, query.size()));
+  if (!select) return fail_persist(select.error());
+  const std::string ids = base::write_json(std::vector<std::int64_t>(video_ids.begin(), video_ids.end()));
+  auto hits = select->bind_all(ids, only_highlighted, query, keyframe_search_max_distance, limit)
+                  .fetch_all([](const base::Row& row) -> base::Result<KeyframeSearchHit> {
+                    auto columns = row.columns<std::int64_t, std::int64_t, std::int64_t, std::string, std::string>();
+                    if (!columns) return std::unexpected(columns.error());
+                    auto& [id, video_id, timestamp_ms, thumbnail_path, summary] = *columns;
+                    return KeyframeSearchHit{id, video_id, timestamp_ms, std::move(thumbnail_path), std::move(summary)};
+                  });
+  if (!hits) return fail_persist(hits.error());
+  return std::move(*hits);
 }
 
 }  // namespace veltra::models

@@ -627,6 +627,47 @@ TEST_F(VideoShotSearch, RanksShotsByTheirBestKeyframeInTheQuerysSpace) {
   EXPECT_EQ(found->front().id, shot_id(kVideo, 0));
 }
 
+TEST_F(VideoShotSearch, KeyframeSearchKeepsNearFramesOfTheListedVideosInTheQuerysSpace) {
+  run_script(db(), "UPDATE shots SET summary = 'zero' WHERE video_id = 7 AND shot_index = 0;"
+                   "UPDATE shots SET is_highlighted = 1 WHERE video_id = 7 AND shot_index = 1;");
+  const auto narrow = direction(256, 0.0f);
+  const auto wide = direction(2048, 0.0f);
+  const std::vector<std::int64_t> both = {kVideo, kOtherVideo};
+  const std::vector<std::int64_t> one = {kVideo};
+  const std::vector<std::int64_t> none;
+  struct Case {
+    const char* name;
+    const std::vector<std::int64_t>& videos;
+    bool only_highlighted;
+    const std::vector<float>& query;
+    std::uint32_t limit;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"nearest first, ties by keyframe id, beyond 0.6 left out", both, false, narrow, 50,
+       {"8|/t/0-middle.jpg||0", "7|/t/0-middle.jpg|zero|0", "7|/t/1-middle.jpg||0", "7|/t/0-start.jpg|zero|0"}},
+      {"one video", one, false, narrow, 50,
+       {"7|/t/0-middle.jpg|zero|0", "7|/t/1-middle.jpg||0", "7|/t/0-start.jpg|zero|0"}},
+      {"highlighted shots only", both, true, narrow, 50, {"7|/t/1-middle.jpg||0"}},
+      {"a limit", both, false, narrow, 2, {"8|/t/0-middle.jpg||0", "7|/t/0-middle.jpg|zero|0"}},
+      {"no videos", none, false, narrow, 50, {}},
+      {"the wide space", both, false, wide, 50, {"7|/t/2-middle.jpg||0", "8|/t/0-start.jpg||0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto hits = search_keyframes_by_vector(path_, c.videos, c.only_highlighted, c.query, c.limit);
+    ASSERT_TRUE(hits) << hits.error().message;
+    std::vector<std::string> lines;
+    for (const KeyframeSearchHit& hit : *hits) {
+      lines.push_back(fmt::format("{}|{}|{}|{}", hit.video_id, hit.thumbnail_path, hit.shot_summary, hit.timestamp_ms));
+      EXPECT_EQ(hit.keyframe_id, query_int(db(), fmt::format("SELECT id FROM keyframes WHERE video_id = {} AND "
+                                                             "thumbnail_path = '{}'",
+                                                             hit.video_id, hit.thumbnail_path)));
+    }
+    EXPECT_EQ(lines, c.expected);
+  }
+}
+
 TEST_F(VideoShotSearch, RefusesBadRequestsBeforeOpeningTheFile) {
   const std::filesystem::path missing = temp_ / "nested" / "vec.sqlite";
   const auto narrow = direction(256, 0.0f);
@@ -655,6 +696,13 @@ TEST_F(VideoShotSearch, RefusesBadRequestsBeforeOpeningTheFile) {
     auto found = search_video_shots(missing, c.query, c.video, c.limit, c.max_distance);
     ASSERT_FALSE(found);
     EXPECT_EQ(found.error().message, persist_error(c.detail));
+  }
+  const std::vector<std::int64_t> videos = {kVideo};
+  for (auto [query, limit] : {std::pair{&odd, 10u}, {&holed, 10u}, {&narrow, 0u}}) {
+    SCOPED_TRACE(fmt::format("{} floats, limit {}", query->size(), limit));
+    auto hits = search_keyframes_by_vector(missing, videos, false, *query, limit);
+    ASSERT_FALSE(hits);
+    EXPECT_EQ(hits.error().message, persist_error("invalid visual search request"));
   }
   EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
 }

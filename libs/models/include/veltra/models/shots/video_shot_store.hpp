@@ -18,7 +18,9 @@
 //
 // Workload: a replacement writes a few hundred to a few thousand shots, keyframes and vectors in one
 // transaction on the caller's connection, with the connection's cached statements. Listing, marking and
-// search open their own connection on the file and drop it before they return.
+// the two searches (one video's shots; the keyframes of several videos) open their own connection on the
+// file and drop it before they return. Operations that touch vectors raise the page cache while they
+// run (sqlite-vec reaches a vector through its chunk blob's overflow pages).
 #pragma once
 
 #include <cstdint>
@@ -119,6 +121,19 @@ struct ShotMiddleThumbnail {
   bool operator==(const ShotMiddleThumbnail&) const = default;
 };
 
+// One keyframe found by the visual search of a workspace's videos.
+struct KeyframeSearchHit {
+  std::int64_t keyframe_id = 0;
+  std::int64_t video_id = 0;
+  std::int64_t timestamp_ms = 0;
+  std::string thumbnail_path;
+  std::string shot_summary;  // empty when the shot has none
+  bool operator==(const KeyframeSearchHit&) const = default;
+};
+
+// Largest cosine distance of a keyframe that the visual search keeps.
+inline constexpr double keyframe_search_max_distance = 0.6;
+
 // Recomputes the centroid of one person after their faces changed; called on the replacement's
 // connection after its commit. Returns the refresh's own error text.
 using PersonEmbeddingRefresh = std::function<base::Result<void>(base::Connection&, std::int64_t person_id)>;
@@ -189,5 +204,16 @@ base::Result<std::int64_t> set_shots_highlighted(const std::filesystem::path& da
 base::Result<std::vector<VideoShotRecord>> search_video_shots(const std::filesystem::path& database,
                                                               std::span<const float> query, std::int64_t video_id,
                                                               std::uint32_t limit, float max_distance);
+
+// The keyframes of `video_ids` (of highlighted shots only, when asked) whose vector in the query's space
+// lies within `keyframe_search_max_distance` of `query`, nearest first, ties by keyframe id; at most
+// `limit`. Errors: `persist_video_vectors_error` with "invalid visual search request" (a query that is
+// not 256 or 2,048 finite floats, or limit 0; nothing opened) or SQLite's message; the registration's
+// or preparation's text.
+base::Result<std::vector<KeyframeSearchHit>> search_keyframes_by_vector(const std::filesystem::path& database,
+                                                                       std::span<const std::int64_t> video_ids,
+                                                                       bool only_highlighted,
+                                                                       std::span<const float> query,
+                                                                       std::uint32_t limit);
 
 }  // namespace veltra::models
