@@ -510,6 +510,13 @@ TEST_F(VideoShotListing, ListsEveryShotInStoredOrderWithThumbnailAndFaceClusters
   EXPECT_TRUE(none->empty());
 }
 
+TEST_F(VideoShotListing, AValueOfAnotherTypeFailsTheWholeListing) {
+  run_script(db(), "UPDATE shots SET ocr_text = x'4142' WHERE video_id = 7 AND shot_index = 1;");
+  auto shots = list_video_shots(path_, kVideo);
+  ASSERT_FALSE(shots);
+  EXPECT_TRUE(shots.error().message.starts_with(persist_error("column 14 (ocr_text)"))) << shots.error().message;
+}
+
 TEST_F(VideoShotListing, RefusalsComeBeforeTheFileIsTouched) {
   const std::filesystem::path missing = temp_ / "nested" / "vec.sqlite";
   auto listed = list_video_shots(missing, 0);
