@@ -63,8 +63,8 @@ VideoInput make_video(std::mt19937& random) {
   for (std::int64_t i = 0; i < kShots; ++i) {
     input.shots.push_back({"scene", i, i * 2'000'000, (i + 1) * 2'000'000, i * 2000, (i + 1) * 2000});
     input.keyframes.push_back({"middle", fmt::format("/shots/{}-middle.jpg", i),
-                               random_vector(random, models::keyframe_embedding_dimension), i, i * 2'000'000 + 1'000'000,
-                               i * 2000 + 1000});
+                               random_vector(random, models::keyframe_embedding_dimension), i,
+                               i * 2'000'000 + 1'000'000, i * 2000 + 1000});
     input.keyframes.push_back({"start", fmt::format("/shots/{}-start.jpg", i),
                                random_vector(random, models::keyframe_gemma_embedding_dimension), i, i * 2'000'000,
                                i * 2000});
@@ -107,9 +107,10 @@ int main() {
   const double clear = median(times);
   check(models::replace_video_shots(connection, 1, input.shots, input.keyframes, no_refresh), "refill");
   const auto rows = static_cast<double>(input.shots.size() + 2 * input.keyframes.size());
-  fmt::print("replace_video_shots, {} shots + {} keyframes with vectors, {} videos stored: {:.1f} ms median "
-             "({:.0f} rows/s)\n",
-             input.shots.size(), input.keyframes.size(), kVideos, replace * 1e3, rows / replace);
+  fmt::print(
+      "replace_video_shots, {} shots + {} keyframes with vectors, {} videos stored: {:.1f} ms median "
+      "({:.0f} rows/s)\n",
+      input.shots.size(), input.keyframes.size(), kVideos, replace * 1e3, rows / replace);
   fmt::print("  of which clearing the video's previous rows: {:.1f} ms median\n", clear * 1e3);
 
   for (std::size_t size : {models::keyframe_gemma_embedding_dimension, models::keyframe_embedding_dimension}) {

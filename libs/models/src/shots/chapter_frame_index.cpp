@@ -68,9 +68,8 @@ base::Result<void> insert_frame(base::Connection& connection, std::int64_t media
   const std::int64_t position = row.position_ms;
   auto insert_shot = connection.prepare(kInsertShotSql);
   if (!insert_shot) return std::unexpected(insert_shot.error());
-  auto shot_id = insert_returning_id(insert_shot->bind_all(media_file_id, -row.id, position * 1000,
-                                                           (position + 1) * 1000, position, position + 1,
-                                                           row.description));
+  auto shot_id = insert_returning_id(insert_shot->bind_all(
+      media_file_id, -row.id, position * 1000, (position + 1) * 1000, position, position + 1, row.description));
   if (!shot_id) return std::unexpected(shot_id.error());
 
   auto insert_keyframe = connection.prepare(kInsertKeyframeSql);

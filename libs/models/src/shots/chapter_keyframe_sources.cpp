@@ -53,14 +53,14 @@ base::Result<ChapterFrameRow> read_chapter_frame_row(const base::Row& row) {
                              std::string, std::string>();
   if (!columns) return std::unexpected(columns.error());
   auto& [id, paragraph_id, chapter_id, position_ms, start_ms, end_ms, image_path, description] = *columns;
-  return ChapterFrameRow{id,     paragraph_id, chapter_id, position_ms, start_ms, end_ms, std::move(image_path),
-                         std::move(description)};
+  return ChapterFrameRow{
+      id, paragraph_id, chapter_id, position_ms, start_ms, end_ms, std::move(image_path), std::move(description)};
 }
 
 }  // namespace
 
 base::Result<std::vector<KeyframeChapter>> list_note_chapters_for_keyframes(base::Connection& connection,
-                                                                           std::int64_t media_file_id) {
+                                                                            std::int64_t media_file_id) {
   auto select = connection.prepare(kNoteChaptersSql);
   if (!select) return std::unexpected(select.error());
   return select->bind_all(media_file_id, media_file_id).fetch_all(read_chapter);

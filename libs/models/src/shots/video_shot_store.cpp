@@ -81,13 +81,13 @@ constexpr std::string_view kSetHighlightedSql = "UPDATE shots SET is_highlighted
 
 // The columns of a `VideoShotRecord`, with the preferred thumbnail and the face clusters of the shot.
 #define VELTRA_SHOT_RECORD_COLUMNS                                                                               \
-  "shots.id, shots.shot_index, shots.start_ms, shots.end_ms, shots.asr_text, shots.is_highlighted, "            \
+  "shots.id, shots.shot_index, shots.start_ms, shots.end_ms, shots.asr_text, shots.is_highlighted, "             \
   "shots.segment_source, shots.summary, shots.scene_primary, shots.primary_subject_type, shots.primary_action, " \
-  "shots.primary_emotion, shots.people_count, shots.shot_size, shots.ocr_text, shots.schema_version, "          \
+  "shots.primary_emotion, shots.people_count, shots.shot_size, shots.ocr_text, shots.schema_version, "           \
   "shots.visual_model, "                                                                                         \
-  "(SELECT k.thumbnail_path FROM keyframes k WHERE k.shot_id = shots.id ORDER BY CASE k.sample_position "       \
-  "WHEN 'middle' THEN 0 WHEN 'start' THEN 1 ELSE 2 END, k.timestamp_ms LIMIT 1) AS thumbnail_path, "            \
-  "COALESCE((SELECT GROUP_CONCAT(DISTINCT c.cluster_id) FROM face_occurrences o JOIN face_clusters c "          \
+  "(SELECT k.thumbnail_path FROM keyframes k WHERE k.shot_id = shots.id ORDER BY CASE k.sample_position "        \
+  "WHEN 'middle' THEN 0 WHEN 'start' THEN 1 ELSE 2 END, k.timestamp_ms LIMIT 1) AS thumbnail_path, "             \
+  "COALESCE((SELECT GROUP_CONCAT(DISTINCT c.cluster_id) FROM face_occurrences o JOIN face_clusters c "           \
   "ON c.occurrence_id = o.id WHERE o.shot_id = shots.id), '') AS face_cluster_ids "
 
 constexpr std::string_view kListShotsSql =
@@ -267,8 +267,7 @@ base::Result<void> insert_shots_and_keyframes(base::Connection& connection, std:
 }  // namespace
 
 std::string persist_video_vectors_error(std::string_view detail) {
-  return base::translate_with_args("rust.index.error.persist_video_vectors_failed", std::nullopt,
-                                   {{"error", detail}});
+  return base::translate_with_args("rust.index.error.persist_video_vectors_failed", std::nullopt, {{"error", detail}});
 }
 
 base::Result<void> validate_video_vectors(std::int64_t video_id, std::span<const VideoShotInput> shots,
@@ -281,14 +280,14 @@ base::Result<void> validate_video_vectors(std::int64_t video_id, std::span<const
                        shot.start_ms >= 0 && shot.end_ms >= shot.start_ms &&
                        is_replaceable_source(shot.segment_source) &&
                        sources.emplace(shot.shot_index, shot.segment_source).second;
-    if (!valid) return fail_persist(fmt::format("invalid or duplicate shot {} for video {}", shot.shot_index, video_id));
+    if (!valid)
+      return fail_persist(fmt::format("invalid or duplicate shot {} for video {}", shot.shot_index, video_id));
   }
   for (const VideoKeyframeInput& keyframe : keyframes) {
     const auto shot = sources.find(keyframe.shot_index);
-    const bool embedding_ok =
-        keyframe.embedding.empty()
-            ? shot != sources.end() && shot->second == "transcript"
-            : is_keyframe_dimension(keyframe.embedding.size()) && all_finite(keyframe.embedding);
+    const bool embedding_ok = keyframe.embedding.empty()
+                                  ? shot != sources.end() && shot->second == "transcript"
+                                  : is_keyframe_dimension(keyframe.embedding.size()) && all_finite(keyframe.embedding);
     const bool valid = shot != sources.end() && keyframe.pts >= 0 && keyframe.timestamp_ms >= 0 &&
                        !is_blank(keyframe.thumbnail_path) && embedding_ok;
     if (!valid) {
@@ -339,7 +338,8 @@ base::Result<void> update_shot_asr_text(base::Connection& connection, std::int64
   if (!update) return fail_persist(update.error());
   for (const ShotAsrTextUpdate& item : updates) {
     const std::string position = fmt::format("transcript-{}", item.segment_id);
-    if (auto ran = update->bind_all(item.text, video_id, video_id, position).run(); !ran) return fail_persist(ran.error());
+    if (auto ran = update->bind_all(item.text, video_id, video_id, position).run(); !ran)
+      return fail_persist(ran.error());
   }
   if (auto committed = transaction->commit(); !committed) return fail_persist(committed.error());
   return {};
@@ -356,7 +356,8 @@ base::Result<std::vector<ShotThumbnailGroup>> list_video_shot_thumbnails(base::C
     if (!columns) return std::unexpected(columns.error());
     auto& [shot_id, shot_index, thumbnail_path] = *columns;
     if (groups.empty() || groups.back().shot_id != shot_id) groups.push_back({shot_id, shot_index, {}});
-    if (thumbnail_path && !is_blank(*thumbnail_path)) groups.back().thumbnail_paths.push_back(std::move(*thumbnail_path));
+    if (thumbnail_path && !is_blank(*thumbnail_path))
+      groups.back().thumbnail_paths.push_back(std::move(*thumbnail_path));
     return {};
   });
   if (!visited) return fail_persist(visited.error());
@@ -446,16 +447,17 @@ base::Result<std::vector<VideoShotRecord>> search_video_shots(const std::filesys
   const VectorPageCache cache(*connection);
   auto select = connection->prepare(statement_for_space(kSearchShotsSql, query.size()));
   if (!select) return fail_persist(select.error());
-  auto records = select->bind_all(query, video_id, static_cast<double>(max_distance), limit).fetch_all(read_shot_record);
+  auto records =
+      select->bind_all(query, video_id, static_cast<double>(max_distance), limit).fetch_all(read_shot_record);
   if (!records) return fail_persist(records.error());
   return std::move(*records);
 }
 
 base::Result<std::vector<KeyframeSearchHit>> search_keyframes_by_vector(const std::filesystem::path& database,
-                                                                       std::span<const std::int64_t> video_ids,
-                                                                       bool only_highlighted,
-                                                                       std::span<const float> query,
-                                                                       std::uint32_t limit) {
+                                                                        std::span<const std::int64_t> video_ids,
+                                                                        bool only_highlighted,
+                                                                        std::span<const float> query,
+                                                                        std::uint32_t limit) {
   if (!is_keyframe_dimension(query.size()) || !all_finite(query) || limit == 0) {
     return fail_persist("invalid visual search request");
   }

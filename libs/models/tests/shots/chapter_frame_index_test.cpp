@@ -60,8 +60,10 @@ class ChapterFrameIndex : public ::testing::Test {
     ASSERT_TRUE(indexed) << indexed.error().message;
   }
   std::vector<std::string> links() {
-    return query_strings(db(), "SELECT s.video_id || '|' || s.shot_index || '|' || l.content_frame_id FROM "
-                               "chapter_frame_links l JOIN shots s ON s.id = l.shot_id ORDER BY l.content_frame_id, s.video_id");
+    return query_strings(
+        db(),
+        "SELECT s.video_id || '|' || s.shot_index || '|' || l.content_frame_id FROM "
+        "chapter_frame_links l JOIN shots s ON s.id = l.shot_id ORDER BY l.content_frame_id, s.video_id");
   }
 
   base::TempDirectory temp_;
@@ -75,21 +77,24 @@ TEST_F(ChapterFrameIndex, EachFrameBecomesAOneMillisecondChapterShotWithKeyframe
   auto indexed = replace_chapter_frame_index(db(), kMedia, rows, vectors);
   ASSERT_TRUE(indexed) << indexed.error().message;
 
-  EXPECT_EQ(query_strings(db(), "SELECT video_id || '|' || shot_index || '|' || start_pts || '|' || end_pts || '|' || "
-                                "start_ms || '|' || end_ms || '|' || segment_source || '|' || summary || '|' || "
-                                "visual_model FROM shots"),
+  EXPECT_EQ(query_strings(db(),
+                          "SELECT video_id || '|' || shot_index || '|' || start_pts || '|' || end_pts || '|' || "
+                          "start_ms || '|' || end_ms || '|' || segment_source || '|' || summary || '|' || "
+                          "visual_model FROM shots"),
             std::vector<std::string>{"4|-12|65000000|65001000|65000|65001|chapter|frame 12|embeddinggemma-2"});
   const std::int64_t shot = query_int(db(), "SELECT id FROM shots");
-  EXPECT_EQ(query_strings(db(), "SELECT video_id || '|' || shot_id || '|' || sample_position || '|' || pts || '|' || "
-                                "timestamp_ms || '|' || thumbnail_path FROM keyframes"),
+  EXPECT_EQ(query_strings(db(),
+                          "SELECT video_id || '|' || shot_id || '|' || sample_position || '|' || pts || '|' || "
+                          "timestamp_ms || '|' || thumbnail_path FROM keyframes"),
             std::vector<std::string>{fmt::format("4|{}|chapter|65000000|65000|/k/12.jpg", shot)});
   const std::int64_t keyframe = query_int(db(), "SELECT id FROM keyframes");
   auto stored = db().query_value<std::vector<float>>(
       fmt::format("SELECT embedding FROM keyframe_embeddings_gemma WHERE rowid = {}", keyframe));
   ASSERT_TRUE(stored) << stored.error().message;
   EXPECT_EQ(*stored, picture(0.3f));
-  EXPECT_EQ(query_strings(db(), "SELECT shot_id || '|' || media_file_id || '|' || paragraph_id || '|' || chapter_id "
-                                "|| '|' || content_frame_id FROM chapter_frame_links"),
+  EXPECT_EQ(query_strings(db(),
+                          "SELECT shot_id || '|' || media_file_id || '|' || paragraph_id || '|' || chapter_id "
+                          "|| '|' || content_frame_id FROM chapter_frame_links"),
             std::vector<std::string>{fmt::format("{}|4|112|212|12", shot)});
 
   // The listing shows the chapter shot by the complement of its index, with its thumbnail.
@@ -141,8 +146,9 @@ TEST_F(ChapterFrameIndex, InvalidFramesOrVectorsKeepThePreviousIndex) {
   }
 
   // A database failure is SQLite's text, and the previous index stays too.
-  run_script(db(), "CREATE TRIGGER refuse BEFORE INSERT ON chapter_frame_links WHEN NEW.content_frame_id = 9 "
-                   "BEGIN SELECT RAISE(ABORT, 'refused link'); END;");
+  run_script(db(),
+             "CREATE TRIGGER refuse BEFORE INSERT ON chapter_frame_links WHEN NEW.content_frame_id = 9 "
+             "BEGIN SELECT RAISE(ABORT, 'refused link'); END;");
   const auto with_trigger = database_snapshot(db());
   const std::vector<ChapterFrameRow> rows = {frame(8, 10), frame(9, 20)};
   const std::vector<std::vector<float>> vectors = {picture(0.0f), picture(0.1f)};
@@ -162,14 +168,16 @@ TEST_F(ChapterFrameIndex, ARunReplacesOnlyTheLinkedShotsOfItsMediaFile) {
                                     [](base::Connection&, std::int64_t) { return base::Result<void>{}; });
   ASSERT_TRUE(scenes) << scenes.error().message;
   // An unlinked shot that calls itself a chapter shot is not the index's.
-  run_script(db(), "INSERT INTO shots (video_id, shot_index, start_pts, end_pts, start_ms, end_ms, segment_source) "
-                   "VALUES (4, -100, 0, 1, 0, 1, 'chapter');");
+  run_script(db(),
+             "INSERT INTO shots (video_id, shot_index, start_pts, end_pts, start_ms, end_ms, segment_source) "
+             "VALUES (4, -100, 0, 1, 0, 1, 'chapter');");
   EXPECT_EQ(links(), (std::vector<std::string>{"4|-1|1", "5|-1|1", "4|-2|2"}));
 
   index_or_fail(kMedia, {frame(3, 40)});
   EXPECT_EQ(links(), (std::vector<std::string>{"5|-1|1", "4|-3|3"}));
-  EXPECT_EQ(query_strings(db(), "SELECT video_id || '|' || shot_index || '|' || segment_source FROM shots "
-                                "ORDER BY video_id, shot_index"),
+  EXPECT_EQ(query_strings(db(),
+                          "SELECT video_id || '|' || shot_index || '|' || segment_source FROM shots "
+                          "ORDER BY video_id, shot_index"),
             (std::vector<std::string>{"4|-100|chapter", "4|-3|chapter", "4|0|scene", "5|-1|chapter"}));
   // Every remaining keyframe still has its vector and no vector lost its keyframe.
   EXPECT_EQ(query_strings(db(), "SELECT CAST(id AS TEXT) FROM keyframes ORDER BY id"),

@@ -103,7 +103,9 @@ TEST_F(ChapterKeyframeSources, OnlyTheNewestCurrentCompletedFullSummaryCounts) {
        1,
        {"110|11|P110|5|15"}},
       {"a paragraph of another media file does not join",
-       note(10, 1, "full_summary", "completed", 1) + chapter(100, 10, 0) + paragraph(1, 100, 2, 0, 10), 1, {}},
+       note(10, 1, "full_summary", "completed", 1) + chapter(100, 10, 0) + paragraph(1, 100, 2, 0, 10),
+       1,
+       {}},
       {"other types, failed and no longer current notes never count",
        note(10, 1, "highlights", "completed", 1) + chapter(100, 10, 0) + paragraph(1, 100, 1, 0, 10) +
            note(11, 2, "full_summary", "failed", 0) + chapter(110, 11, 0) + paragraph(2, 110, 1, 0, 10) +
@@ -111,7 +113,9 @@ TEST_F(ChapterKeyframeSources, OnlyTheNewestCurrentCompletedFullSummaryCounts) {
        1,
        {}},
       {"a media file without a source video",
-       note(10, 1, "full_summary", "completed", 1) + chapter(100, 10, 0) + paragraph(1, 100, 3, 0, 10), 3, {}},
+       note(10, 1, "full_summary", "completed", 1) + chapter(100, 10, 0) + paragraph(1, 100, 3, 0, 10),
+       3,
+       {}},
       {"the note of another media file",
        note(10, 3, "full_summary", "completed", 1) + chapter(100, 10, 0) + paragraph(1, 100, 2, 0, 10) +
            note(11, 1, "full_summary", "completed", 1) + chapter(110, 11, 0) + paragraph(2, 110, 1, 0, 10),

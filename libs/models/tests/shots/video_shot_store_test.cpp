@@ -49,8 +49,8 @@ VideoShotInput shot(std::string source, std::int64_t index, std::int64_t start_m
 VideoKeyframeInput keyframe(std::int64_t shot_index, std::string position, std::vector<float> embedding,
                             std::int64_t timestamp_ms = 0, std::string thumbnail = "") {
   if (thumbnail.empty()) thumbnail = fmt::format("/t/{}-{}.jpg", shot_index, position);
-  return {std::move(position), std::move(thumbnail), std::move(embedding), shot_index, timestamp_ms * 1000,
-          timestamp_ms};
+  return {std::move(position), std::move(thumbnail), std::move(embedding),
+          shot_index,          timestamp_ms * 1000,  timestamp_ms};
 }
 
 std::string persist_error(std::string_view detail) {
@@ -94,7 +94,8 @@ class VideoShotStore : public ::testing::Test {
                                  video));
     const std::int64_t keyframe_id = db().last_insert_rowid();
     insert_vector("keyframe_embeddings_gemma", keyframe_id, direction(256, 0.2f));
-    run_script(db(), fmt::format("INSERT INTO chapter_frame_links VALUES ({}, {}, 1, 1, 2)", shot_id(video, -3), video));
+    run_script(db(),
+               fmt::format("INSERT INTO chapter_frame_links VALUES ({}, {}, 1, 1, 2)", shot_id(video, -3), video));
     return keyframe_id;
   }
 
@@ -117,7 +118,10 @@ TEST_F(VideoShotStore, ValidationRefusesBadInputBeforeTouchingTheDatabase) {
   const std::vector<Case> cases = {
       {"video id 0", 0, {}, {}, "video_id must be greater than zero"},
       {"negative video id", -4, {shot("scene", 0, 0, 1)}, {}, "video_id must be greater than zero"},
-      {"duplicate shot index", kVideo, {shot("scene", 0, 0, 1), shot("vad", 0, 1, 2)}, {},
+      {"duplicate shot index",
+       kVideo,
+       {shot("scene", 0, 0, 1), shot("vad", 0, 1, 2)},
+       {},
        "invalid or duplicate shot 0 for video 7"},
       {"start_pts equal to end_pts", kVideo, {{"scene", 2, 5, 5, 0, 1}}, {}, "invalid or duplicate shot 2 for video 7"},
       {"negative start_pts", kVideo, {{"scene", 2, -1, 5, 0, 1}}, {}, "invalid or duplicate shot 2 for video 7"},
@@ -126,21 +130,45 @@ TEST_F(VideoShotStore, ValidationRefusesBadInputBeforeTouchingTheDatabase) {
       {"negative shot index", kVideo, {shot("scene", -1, 0, 1)}, {}, "invalid or duplicate shot -1 for video 7"},
       {"negative start_ms", kVideo, {{"scene", 3, 0, 5, -1, 1}}, {}, "invalid or duplicate shot 3 for video 7"},
       {"end_ms before start_ms", kVideo, {{"scene", 3, 0, 5, 2, 1}}, {}, "invalid or duplicate shot 3 for video 7"},
-      {"keyframe of an unknown shot", kVideo, {shot("scene", 0, 0, 1)}, {keyframe(1, "middle", wide)},
+      {"keyframe of an unknown shot",
+       kVideo,
+       {shot("scene", 0, 0, 1)},
+       {keyframe(1, "middle", wide)},
        "invalid keyframe for shot 1 in video 7: embedding dimensions=2048"},
-      {"blank thumbnail", kVideo, {shot("scene", 0, 0, 1)}, {keyframe(0, "middle", wide, 0, " \t\u3000")},
+      {"blank thumbnail",
+       kVideo,
+       {shot("scene", 0, 0, 1)},
+       {keyframe(0, "middle", wide, 0, " \t\u3000")},
        "invalid keyframe for shot 0 in video 7: embedding dimensions=2048"},
-      {"512 floats", kVideo, {shot("scene", 0, 0, 1)}, {keyframe(0, "middle", direction(512, 0.0f))},
+      {"512 floats",
+       kVideo,
+       {shot("scene", 0, 0, 1)},
+       {keyframe(0, "middle", direction(512, 0.0f))},
        "invalid keyframe for shot 0 in video 7: embedding dimensions=512"},
-      {"a NaN", kVideo, {shot("scene", 0, 0, 1)}, {keyframe(0, "middle", std::vector<float>(256, kNaN))},
+      {"a NaN",
+       kVideo,
+       {shot("scene", 0, 0, 1)},
+       {keyframe(0, "middle", std::vector<float>(256, kNaN))},
        "invalid keyframe for shot 0 in video 7: embedding dimensions=256"},
-      {"an infinity", kVideo, {shot("scene", 0, 0, 1)}, {keyframe(0, "middle", std::vector<float>(2048, kInf))},
+      {"an infinity",
+       kVideo,
+       {shot("scene", 0, 0, 1)},
+       {keyframe(0, "middle", std::vector<float>(2048, kInf))},
        "invalid keyframe for shot 0 in video 7: embedding dimensions=2048"},
-      {"empty embedding outside a transcript shot", kVideo, {shot("scene", 0, 0, 1)}, {keyframe(0, "middle", {})},
+      {"empty embedding outside a transcript shot",
+       kVideo,
+       {shot("scene", 0, 0, 1)},
+       {keyframe(0, "middle", {})},
        "invalid keyframe for shot 0 in video 7: embedding dimensions=0"},
-      {"negative pts", kVideo, {shot("scene", 0, 0, 1)}, {{"middle", "/t.jpg", wide, 0, -1, 0}},
+      {"negative pts",
+       kVideo,
+       {shot("scene", 0, 0, 1)},
+       {{"middle", "/t.jpg", wide, 0, -1, 0}},
        "invalid keyframe for shot 0 in video 7: embedding dimensions=2048"},
-      {"negative timestamp", kVideo, {shot("scene", 0, 0, 1)}, {{"middle", "/t.jpg", wide, 0, 0, -1}},
+      {"negative timestamp",
+       kVideo,
+       {shot("scene", 0, 0, 1)},
+       {{"middle", "/t.jpg", wide, 0, 0, -1}},
        "invalid keyframe for shot 0 in video 7: embedding dimensions=2048"},
   };
   replace_or_fail(kVideo, {shot("scene", 0, 0, 1)}, {keyframe(0, "middle", wide)});
@@ -175,27 +203,30 @@ TEST_F(VideoShotStore, ValidationAcceptsTheEdgesTheRulesAllow) {
 
 TEST_F(VideoShotStore, ReplacementWritesShotsKeyframesAndEachVectorToTheTableOfItsLength) {
   const std::vector<VideoShotInput> shots = {shot("scene", 1, 1000, 2000), shot("transcript", 0, 0, 1000)};
-  const std::vector<VideoKeyframeInput> keyframes = {
-      keyframe(1, "middle", direction(256, 0.1f), 1500), keyframe(1, "start", direction(2048, 0.2f), 1000),
-      keyframe(0, "transcript-42", {}, 500)};
+  const std::vector<VideoKeyframeInput> keyframes = {keyframe(1, "middle", direction(256, 0.1f), 1500),
+                                                     keyframe(1, "start", direction(2048, 0.2f), 1000),
+                                                     keyframe(0, "transcript-42", {}, 500)};
   run_script(db(), "PRAGMA cache_size = -3000;");
   auto replaced = replace_video_shots(db(), kVideo, shots, keyframes, no_refresh);
   ASSERT_TRUE(replaced) << replaced.error().message;
   EXPECT_EQ(query_int(db(), "PRAGMA cache_size"), -3000);  // the caller's connection is handed back as it was
   EXPECT_EQ(*replaced, (std::pair<std::uint64_t, std::uint64_t>{2, 3}));
 
-  EXPECT_EQ(query_strings(db(), "SELECT video_id || '|' || shot_index || '|' || start_pts || '|' || end_pts || '|' || "
-                                "start_ms || '|' || end_ms || '|' || segment_source || '|' || quote(asr_text) || '|' "
-                                "|| is_highlighted FROM shots ORDER BY shot_index"),
+  EXPECT_EQ(query_strings(db(),
+                          "SELECT video_id || '|' || shot_index || '|' || start_pts || '|' || end_pts || '|' || "
+                          "start_ms || '|' || end_ms || '|' || segment_source || '|' || quote(asr_text) || '|' "
+                          "|| is_highlighted FROM shots ORDER BY shot_index"),
             (std::vector<std::string>{"7|0|0|1000001|0|1000|transcript|NULL|0",
                                       "7|1|1000000|2000001|1000|2000|scene|NULL|0"}));
   const std::int64_t scene = shot_id(kVideo, 1);
   const std::int64_t transcript = shot_id(kVideo, 0);
-  EXPECT_EQ(query_strings(db(), "SELECT video_id || '|' || shot_id || '|' || sample_position || '|' || pts || '|' || "
-                                "timestamp_ms || '|' || thumbnail_path FROM keyframes ORDER BY id"),
-            (std::vector<std::string>{fmt::format("7|{}|middle|1500000|1500|/t/1-middle.jpg", scene),
-                                      fmt::format("7|{}|start|1000000|1000|/t/1-start.jpg", scene),
-                                      fmt::format("7|{}|transcript-42|500000|500|/t/0-transcript-42.jpg", transcript)}));
+  EXPECT_EQ(
+      query_strings(db(),
+                    "SELECT video_id || '|' || shot_id || '|' || sample_position || '|' || pts || '|' || "
+                    "timestamp_ms || '|' || thumbnail_path FROM keyframes ORDER BY id"),
+      (std::vector<std::string>{fmt::format("7|{}|middle|1500000|1500|/t/1-middle.jpg", scene),
+                                fmt::format("7|{}|start|1000000|1000|/t/1-start.jpg", scene),
+                                fmt::format("7|{}|transcript-42|500000|500|/t/0-transcript-42.jpg", transcript)}));
   const auto ids = query_strings(db(), "SELECT CAST(id AS TEXT) FROM keyframes ORDER BY id");
   ASSERT_EQ(ids.size(), 3u);
   EXPECT_EQ(rowids("keyframe_embeddings_gemma"), std::vector<std::string>{ids[0]});
@@ -213,14 +244,14 @@ TEST_F(VideoShotStore, ReplacementKeepsChapterShotsAndOtherVideosAndClearsTheVid
   replace_or_fail(kVideo, {shot("scene", 0, 0, 1), shot("scene", 1, 1, 2)},
                   {keyframe(0, "middle", direction(256, 0.0f)), keyframe(1, "middle", direction(2048, 0.0f))});
   // Faces of the video: one in a replaced shot, one without a shot; and one of the other video.
-  run_script(db(), fmt::format(
-                       "INSERT INTO face_occurrences (id, video_id, shot_id, person_id, pts, timestamp_ms, bbox_x, "
-                       "bbox_y, bbox_w, bbox_h, detection_score) VALUES "
-                       "  (1, 7, {}, 5, 0, 0, 0, 0, 0.5, 0.5, 0.9), (2, 7, NULL, NULL, 0, 0, 0, 0, 0.5, 0.5, 0.9),"
-                       "  (3, 8, {}, 6, 0, 0, 0, 0, 0.5, 0.5, 0.9);"
-                       "INSERT INTO face_clusters (occurrence_id, video_id, cluster_id) VALUES (1, 7, 0), (2, 7, 1), "
-                       "(3, 8, 0);",
-                       shot_id(kVideo, 0), shot_id(kOtherVideo, 0)));
+  run_script(db(),
+             fmt::format("INSERT INTO face_occurrences (id, video_id, shot_id, person_id, pts, timestamp_ms, bbox_x, "
+                         "bbox_y, bbox_w, bbox_h, detection_score) VALUES "
+                         "  (1, 7, {}, 5, 0, 0, 0, 0, 0.5, 0.5, 0.9), (2, 7, NULL, NULL, 0, 0, 0, 0, 0.5, 0.5, 0.9),"
+                         "  (3, 8, {}, 6, 0, 0, 0, 0, 0.5, 0.5, 0.9);"
+                         "INSERT INTO face_clusters (occurrence_id, video_id, cluster_id) VALUES (1, 7, 0), (2, 7, 1), "
+                         "(3, 8, 0);",
+                         shot_id(kVideo, 0), shot_id(kOtherVideo, 0)));
   for (int occurrence : {1, 2, 3}) insert_vector("face_embeddings", occurrence, direction(512, 0.0f), "occurrence_id");
   const auto other_rows = query_strings(db(), "SELECT id || '|' || shot_id FROM keyframes WHERE video_id = 8");
 
@@ -239,7 +270,8 @@ TEST_F(VideoShotStore, ReplacementKeepsChapterShotsAndOtherVideosAndClearsTheVid
   EXPECT_TRUE(rowids("keyframe_embeddings").empty());
   EXPECT_EQ(query_strings(db(), "SELECT id || '|' || quote(shot_id) FROM face_occurrences ORDER BY id"),
             (std::vector<std::string>{"2|NULL", fmt::format("3|{}", shot_id(kOtherVideo, 0))}));
-  EXPECT_EQ(query_strings(db(), "SELECT CAST(occurrence_id AS TEXT) FROM face_clusters"), std::vector<std::string>{"3"});
+  EXPECT_EQ(query_strings(db(), "SELECT CAST(occurrence_id AS TEXT) FROM face_clusters"),
+            std::vector<std::string>{"3"});
   EXPECT_EQ(query_strings(db(), "SELECT CAST(occurrence_id AS TEXT) FROM face_embeddings ORDER BY occurrence_id"),
             std::vector<std::string>{"3"});
 }
@@ -309,8 +341,8 @@ TEST_F(VideoShotStore, AFailedStatementRollsTheWholeReplacementBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.trigger.empty()) run_script(db(), c.trigger);
-    auto replaced = replace_video_shots(db(), kVideo, std::vector<VideoShotInput>{shot("forced", 0, 0, 5)},
-                                        c.keyframes, no_refresh);
+    auto replaced = replace_video_shots(db(), kVideo, std::vector<VideoShotInput>{shot("forced", 0, 0, 5)}, c.keyframes,
+                                        no_refresh);
     ASSERT_FALSE(replaced);
     EXPECT_EQ(replaced.error().message, c.error);
     if (!c.trigger.empty()) run_script(db(), "DROP TRIGGER refuse;");
@@ -335,20 +367,21 @@ TEST_F(VideoShotStore, ABusyDatabaseIsAPersistError) {
 }
 
 TEST_F(VideoShotStore, TranscriptCaptionsGoToTheShotOfTheirSegment) {
-  replace_or_fail(kVideo,
-                  {shot("transcript", 0, 0, 1), shot("transcript", 1, 1, 2), shot("scene", 2, 2, 3)},
+  replace_or_fail(kVideo, {shot("transcript", 0, 0, 1), shot("transcript", 1, 1, 2), shot("scene", 2, 2, 3)},
                   {keyframe(0, "transcript-11", {}), keyframe(1, "transcript-12", {}),
                    keyframe(2, "transcript-11", direction(256, 0.0f))});
   replace_or_fail(kOtherVideo, {shot("transcript", 0, 0, 1)}, {keyframe(0, "transcript-11", {})});
   const std::vector<ShotAsrTextUpdate> updates = {{11, "hello"}, {99, "nobody"}, {12, "world"}, {11, "hello again"}};
   auto updated = update_shot_asr_text(db(), kVideo, updates);
   ASSERT_TRUE(updated) << updated.error().message;
-  EXPECT_EQ(query_strings(db(), "SELECT video_id || '|' || shot_index || '|' || quote(asr_text) FROM shots "
-                                "ORDER BY video_id, shot_index"),
+  EXPECT_EQ(query_strings(db(),
+                          "SELECT video_id || '|' || shot_index || '|' || quote(asr_text) FROM shots "
+                          "ORDER BY video_id, shot_index"),
             (std::vector<std::string>{"7|0|'hello again'", "7|1|'world'", "7|2|NULL", "8|0|NULL"}));
 
-  run_script(db(), "CREATE TRIGGER refuse BEFORE UPDATE OF asr_text ON shots WHEN NEW.asr_text = 'bad' "
-                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  run_script(db(),
+             "CREATE TRIGGER refuse BEFORE UPDATE OF asr_text ON shots WHEN NEW.asr_text = 'bad' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   const std::vector<ShotAsrTextUpdate> failing = {{12, "changed"}, {11, "bad"}};
   auto refused = update_shot_asr_text(db(), kVideo, failing);
   ASSERT_FALSE(refused);
@@ -398,10 +431,11 @@ TEST_F(VideoShotStore, UnderstandingFieldsAndMiddleFrames) {
 
   auto middles = list_middle_keyframe_thumbnails(db(), kVideo);
   ASSERT_TRUE(middles) << middles.error().message;
-  EXPECT_EQ(*middles, (std::vector<ShotMiddleThumbnail>{{shot_id(kVideo, 0), "/m0.jpg"}, {shot_id(kVideo, 1), "/m1.jpg"}}));
+  EXPECT_EQ(*middles,
+            (std::vector<ShotMiddleThumbnail>{{shot_id(kVideo, 0), "/m0.jpg"}, {shot_id(kVideo, 1), "/m1.jpg"}}));
 
-  const ShotUnderstandingUpdate update{"a summary", "kitchen", "cooking", "close-up", "SALT", "4.0", "vl.gguf",
-                                       shot_id(kVideo, 1)};
+  const ShotUnderstandingUpdate update{"a summary", "kitchen", "cooking", "close-up",
+                                       "SALT",      "4.0",     "vl.gguf", shot_id(kVideo, 1)};
   auto stored = update_shot_understanding(db(), kVideo, update);
   ASSERT_TRUE(stored) << stored.error().message;
   EXPECT_EQ(query_strings(db(), fmt::format("SELECT summary || '|' || scene_primary || '|' || primary_action || '|' || "
@@ -446,22 +480,23 @@ class VideoShotListing : public VideoShotStore {
                      keyframe(0, "end", direction(256, 0.0f), 50, "/0-end.jpg"),
                      keyframe(1, "late", direction(256, 0.0f), 1900, "/1-late.jpg"),
                      keyframe(1, "early", direction(256, 0.0f), 1100, "/1-early.jpg")});
-    run_script(db(), "INSERT INTO shots (video_id, shot_index, start_pts, end_pts, start_ms, end_ms, segment_source) "
-                     "VALUES (7, -1, 0, 1, 10, 11, 'chapter'), (7, -3, 0, 1, 30, 31, 'chapter'), "
-                     "(7, -2, 0, 1, 20, 21, 'chapter'), (8, -1, 0, 1, 0, 1, 'scene');"
-                     "UPDATE shots SET people_count = NULL, is_highlighted = 1, asr_text = 'spoken', summary = 's', "
-                     "  scene_primary = 'sp', primary_subject_type = 'pst', primary_action = 'pa', "
-                     "  primary_emotion = 'pe', shot_size = 'ss', ocr_text = 'ocr', schema_version = '4.0', "
-                     "  visual_model = 'vm' WHERE video_id = 7 AND shot_index = 2;");
+    run_script(db(),
+               "INSERT INTO shots (video_id, shot_index, start_pts, end_pts, start_ms, end_ms, segment_source) "
+               "VALUES (7, -1, 0, 1, 10, 11, 'chapter'), (7, -3, 0, 1, 30, 31, 'chapter'), "
+               "(7, -2, 0, 1, 20, 21, 'chapter'), (8, -1, 0, 1, 0, 1, 'scene');"
+               "UPDATE shots SET people_count = NULL, is_highlighted = 1, asr_text = 'spoken', summary = 's', "
+               "  scene_primary = 'sp', primary_subject_type = 'pst', primary_action = 'pa', "
+               "  primary_emotion = 'pe', shot_size = 'ss', ocr_text = 'ocr', schema_version = '4.0', "
+               "  visual_model = 'vm' WHERE video_id = 7 AND shot_index = 2;");
     const std::int64_t first = shot_id(kVideo, 0);
-    run_script(db(), fmt::format(
-                         "INSERT INTO face_occurrences (id, video_id, shot_id, pts, timestamp_ms, bbox_x, bbox_y, "
-                         "bbox_w, bbox_h, detection_score) VALUES (1, 7, {0}, 0, 0, 0, 0, 0.5, 0.5, 0.9), "
-                         "(2, 7, {0}, 0, 0, 0, 0, 0.5, 0.5, 0.9), (3, 7, {0}, 0, 0, 0, 0, 0.5, 0.5, 0.9), "
-                         "(4, 7, {0}, 0, 0, 0, 0, 0.5, 0.5, 0.9), (5, 7, {0}, 0, 0, 0, 0, 0.5, 0.5, 0.9);"
-                         "INSERT INTO face_clusters (occurrence_id, video_id, cluster_id) VALUES "
-                         "(1, 7, 3), (2, 7, 7), (3, 7, 3), (4, 7, 7);",
-                         first));
+    run_script(db(),
+               fmt::format("INSERT INTO face_occurrences (id, video_id, shot_id, pts, timestamp_ms, bbox_x, bbox_y, "
+                           "bbox_w, bbox_h, detection_score) VALUES (1, 7, {0}, 0, 0, 0, 0, 0.5, 0.5, 0.9), "
+                           "(2, 7, {0}, 0, 0, 0, 0, 0.5, 0.5, 0.9), (3, 7, {0}, 0, 0, 0, 0, 0.5, 0.5, 0.9), "
+                           "(4, 7, {0}, 0, 0, 0, 0, 0.5, 0.5, 0.9), (5, 7, {0}, 0, 0, 0, 0, 0.5, 0.5, 0.9);"
+                           "INSERT INTO face_clusters (occurrence_id, video_id, cluster_id) VALUES "
+                           "(1, 7, 3), (2, 7, 7), (3, 7, 3), (4, 7, 7);",
+                           first));
   }
 };
 
@@ -556,8 +591,9 @@ TEST_F(VideoShotListing, HighlightingIsAllOrNothingAndCountsDistinctIds) {
   const std::int64_t b = shot_id(kVideo, 1);
   const std::int64_t foreign = shot_id(kOtherVideo, -1);
   auto flags = [&] {
-    return query_strings(db(), "SELECT shot_index || ':' || is_highlighted FROM shots WHERE video_id = 7 AND "
-                               "shot_index >= 0 ORDER BY shot_index");
+    return query_strings(db(),
+                         "SELECT shot_index || ':' || is_highlighted FROM shots WHERE video_id = 7 AND "
+                         "shot_index >= 0 ORDER BY shot_index");
   };
   const std::vector<std::int64_t> twice = {b, b, a};
   auto marked = set_shots_highlighted(path_, kVideo, twice, true);
@@ -635,8 +671,9 @@ TEST_F(VideoShotSearch, RanksShotsByTheirBestKeyframeInTheQuerysSpace) {
 }
 
 TEST_F(VideoShotSearch, KeyframeSearchKeepsNearFramesOfTheListedVideosInTheQuerysSpace) {
-  run_script(db(), "UPDATE shots SET summary = 'zero' WHERE video_id = 7 AND shot_index = 0;"
-                   "UPDATE shots SET is_highlighted = 1 WHERE video_id = 7 AND shot_index = 1;");
+  run_script(db(),
+             "UPDATE shots SET summary = 'zero' WHERE video_id = 7 AND shot_index = 0;"
+             "UPDATE shots SET is_highlighted = 1 WHERE video_id = 7 AND shot_index = 1;");
   const auto narrow = direction(256, 0.0f);
   const auto wide = direction(2048, 0.0f);
   const std::vector<std::int64_t> both = {kVideo, kOtherVideo};
@@ -651,9 +688,17 @@ TEST_F(VideoShotSearch, KeyframeSearchKeepsNearFramesOfTheListedVideosInTheQuery
     std::vector<std::string> expected;
   };
   const std::vector<Case> cases = {
-      {"nearest first, ties by keyframe id, beyond 0.6 left out", both, false, narrow, 50,
+      {"nearest first, ties by keyframe id, beyond 0.6 left out",
+       both,
+       false,
+       narrow,
+       50,
        {"8|/t/0-middle.jpg||0", "7|/t/0-middle.jpg|zero|0", "7|/t/1-middle.jpg||0", "7|/t/0-start.jpg|zero|0"}},
-      {"one video", one, false, narrow, 50,
+      {"one video",
+       one,
+       false,
+       narrow,
+       50,
        {"7|/t/0-middle.jpg|zero|0", "7|/t/1-middle.jpg||0", "7|/t/0-start.jpg|zero|0"}},
       {"highlighted shots only", both, true, narrow, 50, {"7|/t/1-middle.jpg||0"}},
       {"a limit", both, false, narrow, 2, {"8|/t/0-middle.jpg||0", "7|/t/0-middle.jpg|zero|0"}},

@@ -51,7 +51,7 @@ struct ChapterFrameRow {
 // The chapters of media file `media_file_id`'s newest current completed full summary, by
 // `chapter_index`; empty when no note qualifies. Every row carries the same note id. Errors: SQLite's.
 base::Result<std::vector<KeyframeChapter>> list_note_chapters_for_keyframes(base::Connection& connection,
-                                                                           std::int64_t media_file_id);
+                                                                            std::int64_t media_file_id);
 
 // The keyframes of note `note_id`'s chapters for the media file, when the note is current, that lie in
 // their paragraph's span (start inclusive, end exclusive), by `chapter_index`, then position. Errors:

@@ -44,7 +44,7 @@ inline constexpr std::size_t keyframe_gemma_embedding_dimension = 256;
 
 // One shot given to `replace_video_shots`.
 struct VideoShotInput {
-  std::string segment_source;  // "scene", "vad", "forced" or "transcript"
+  std::string segment_source;   // "scene", "vad", "forced" or "transcript"
   std::int64_t shot_index = 0;  // 0 or more, unique within one call
   std::int64_t start_pts = 0;   // 0 or more, below end_pts
   std::int64_t end_pts = 0;
@@ -152,9 +152,11 @@ base::Result<void> validate_video_vectors(std::int64_t video_id, std::span<const
 // every person that had faces in the video, in the order read. Returns (shot count, keyframe count).
 // Errors: the validation's; `persist_video_vectors_error` with SQLite's message (everything rolled back);
 // the first refresh's own text (the replacement stays committed, later persons are not refreshed).
-base::Result<std::pair<std::uint64_t, std::uint64_t>> replace_video_shots(
-    base::Connection& connection, std::int64_t video_id, std::span<const VideoShotInput> shots,
-    std::span<const VideoKeyframeInput> keyframes, const PersonEmbeddingRefresh& refresh_person);
+base::Result<std::pair<std::uint64_t, std::uint64_t>> replace_video_shots(base::Connection& connection,
+                                                                          std::int64_t video_id,
+                                                                          std::span<const VideoShotInput> shots,
+                                                                          std::span<const VideoKeyframeInput> keyframes,
+                                                                          const PersonEmbeddingRefresh& refresh_person);
 
 // Sets `asr_text` of the video's transcript shot whose keyframe is at "transcript-<segment id>", for
 // each update in order, in one transaction; an update that matches no shot changes nothing. Errors:
@@ -211,9 +213,9 @@ base::Result<std::vector<VideoShotRecord>> search_video_shots(const std::filesys
 // not 256 or 2,048 finite floats, or limit 0; nothing opened) or SQLite's message; the registration's
 // or preparation's text.
 base::Result<std::vector<KeyframeSearchHit>> search_keyframes_by_vector(const std::filesystem::path& database,
-                                                                       std::span<const std::int64_t> video_ids,
-                                                                       bool only_highlighted,
-                                                                       std::span<const float> query,
-                                                                       std::uint32_t limit);
+                                                                        std::span<const std::int64_t> video_ids,
+                                                                        bool only_highlighted,
+                                                                        std::span<const float> query,
+                                                                        std::uint32_t limit);
 
 }  // namespace veltra::models
