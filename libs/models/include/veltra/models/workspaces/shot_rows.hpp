@@ -16,7 +16,7 @@ std::vector<std::int32_t> parse_face_cluster_ids(std::string_view face_cluster_i
 
 // The listed index of a shot: the bitwise complement of a negative stored index when `segment_source`
 // is exactly "chapter" (-1 becomes 0, -2 becomes 1); the stored index otherwise.
-constexpr std::int32_t listed_shot_index(std::string_view segment_source, std::int32_t shot_index) {
+constexpr std::int64_t listed_shot_index(std::string_view segment_source, std::int64_t shot_index) {
   return segment_source == "chapter" && shot_index < 0 ? ~shot_index : shot_index;
 }
 
