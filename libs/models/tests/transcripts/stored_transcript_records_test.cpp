@@ -89,6 +89,11 @@ TEST(StoredTranscriptRecords, SegmentAndRangeErrors) {
       R"({"id":1,"segmentId":1,"startOffset":9,"endOffset":2,"text":"x","removalType":"whatever"})");
   ASSERT_TRUE(odd_removal);
   EXPECT_EQ(odd_removal->removal_type, "whatever");
+  // A highlighted range has no removal type: its key is left out, not written as null.
+  EXPECT_EQ(base::write_json(TranscriptTextRangeRecord{-4, 2, 0, 4, "a😀b", std::nullopt}),
+            R"({"id":-4,"segmentId":2,"startOffset":0,"endOffset":4,"text":"a😀b"})");
+  EXPECT_EQ(base::write_json(TranscriptTextRangeRecord{3, 2, 1, 3, "ok", "manual"}),
+            R"({"id":3,"segmentId":2,"startOffset":1,"endOffset":3,"text":"ok","removalType":"manual"})");
 }
 
 TEST(StoredTranscriptRecords, StoredTranscriptRecord) {

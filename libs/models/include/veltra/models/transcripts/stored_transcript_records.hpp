@@ -38,7 +38,8 @@ constexpr auto describe_type(std::type_identity<TranscriptTextRangeRecord>) {
   return record<R>("TranscriptTextRangeRecord")
       .fields(required_field("id", &R::id), required_field("segmentId", &R::segment_id),
               required_field("startOffset", &R::start_offset), required_field("endOffset", &R::end_offset),
-              required_field("text", &R::text), defaulted_field("removalType", &R::removal_type));
+              required_field("text", &R::text),
+              defaulted_field("removalType", &R::removal_type).write(WriteRule::omit_if_absent));
 }
 
 // One segment of a stored transcript.
