@@ -11,7 +11,7 @@
 
 namespace veltra::desktop::commands {
 
-inline constexpr std::array<std::string_view, 217> kUnimplementedCommands = {
+inline constexpr std::array<std::string_view, 216> kUnimplementedCommands = {
     "submit_video_link",
     "track_analytics_event",
     "install_cli",
@@ -27,7 +27,6 @@ inline constexpr std::array<std::string_view, 217> kUnimplementedCommands = {
     "resolve_model_download_exit",
     "enqueue_media_processing",
     "search_workspace_subtitle_text",
-    "import_workspace_files",
     "format_subtitle_export",
     "format_video_summary_export",
     "xiaohongshu_video_states",
