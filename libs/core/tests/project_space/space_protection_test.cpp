@@ -16,7 +16,10 @@
 #include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/process/child_process.hpp"
+#include "veltra/core/config/config_store.hpp"
+#include "veltra/core/project_space/space_limit.hpp"
 #include "veltra/core/video_cache/video_cache_prune.hpp"
+#include "veltra/test_support/temp_app_paths.hpp"
 #include "veltra/test_support/temp_directory.hpp"
 #include "veltra/test_support/test_files.hpp"
 
@@ -237,6 +240,51 @@ TEST(DownloadStagingGuard, RemovesItsFolderWhenDropped) {
   { DownloadStagingGuard guard(dir / "staging"); }
   EXPECT_FALSE(fs::exists(dir / "staging"));
   { DownloadStagingGuard already_gone(dir / "staging"); }
+}
+
+}  // namespace
+}  // namespace veltra::core
+
+namespace veltra::core {
+namespace {
+
+// Reservations for downloads read the configured limit from a real configuration store.
+class ReserveDownloadSpaceTest : public base::testing::TempAppPathsTest {
+ protected:
+  ReserveDownloadSpaceTest() {
+    fs::create_directories(root / ".veltra");
+    auto db_path = base::workspace_file_db_path(root).value();
+    EXPECT_TRUE(base::prepare_database(db_path, base::MAIN_SCHEMA_SQL));
+    EXPECT_TRUE(prune_workspace_video_cache(root));
+    db.emplace(base::Connection::open(db_path).value());
+  }
+  base::Result<std::uint64_t> reserve(std::optional<std::uint64_t> expected) {
+    return reserve_download_space({expected, root / "download.mp4.part"},
+                                  SpaceProtectionRequest{runtime, root, *db, {root / "download.mp4.part"}, 0, 0, std::nullopt, {}});
+  }
+  fs::path root = dir / "workspace";
+  std::optional<base::Connection> db;
+  SpaceRuntime runtime;
+};
+
+TEST_F(ReserveDownloadSpaceTest, ReservesWhatThePartialDownloadStillLacks) {
+  ASSERT_TRUE(init_config_store());
+  auto stored = set_config_value(kProjectSpaceLimitKey, 1);
+  ASSERT_TRUE(stored) << stored.error().message;
+  base::testing::write_file_text(root / "download.mp4.part", std::string(4000, 'p'));
+  const std::uint64_t in_use = measure_managed_space(root, *db, {root / "download.mp4.part"}).value();
+
+  auto partial = reserve(10'000);
+  ASSERT_TRUE(partial) << partial.error().message;
+  EXPECT_EQ(*partial, in_use + 6000);
+
+  auto unknown = reserve(std::nullopt);
+  ASSERT_TRUE(unknown) << unknown.error().message;
+  EXPECT_EQ(*unknown, in_use + 10'000'000) << "1 % of a 1 GB limit";
+
+  auto too_large = reserve(1'000'004'001);
+  ASSERT_FALSE(too_large);
+  EXPECT_EQ(too_large.error().message, base::translate("space.video_too_large"));
 }
 
 }  // namespace
