@@ -23,6 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the platform reports for a path with a NUL byte, which it cannot pass to the kernel.
+constexpr std::string_view kNulByteReason = "file name contained an unexpected NUL byte";
+
 // The largest piece handed to one copy call; the kernel copies less when it likes.
 constexpr std::size_t kCopyChunk = std::size_t{1} << 30;
 
@@ -152,6 +155,8 @@ base::Result<void> collect(ImportPlan& plan, const fs::path& source, const fs::p
 
 // Plans one picked path.
 base::Result<void> plan_picked_path(ImportPlan& plan, const fs::path& given_root, const fs::path& picked) {
+  // The kernel would cut the text at the NUL and act on another path than the one checked.
+  if (picked.native().find('\0') != std::string::npos) return cli_error("failed", kNulByteReason);
   std::error_code ec;
   const fs::path canonical = fs::canonical(picked, ec);
   if (ec) return failed(ec);

@@ -136,6 +136,8 @@ TEST_F(WorkspaceImportTest, RefusedImportsCopyNothing) {
        cli_text("outside", root / ".veltra" / "db.sqlite")},
       {"missing path", {outside / "one" / "a.mp4", outside / "missing.mp4"},
        cli_text("failed", "No such file or directory")},
+      {"path cut short by a NUL byte", {outside / "one" / "a.mp4", fs::path((outside / "taken.mp4").string() + std::string(1, '\0') + "x")},
+       cli_text("failed", "file name contained an unexpected NUL byte")},
   };
   const auto before = workspace_files();
   for (const Case& c : cases) {
