@@ -1,7 +1,8 @@
 // The runners of the library commands (indexed workspace media: indexes, cards, shots, highlights),
 // and the glue to the bodies this build has: the shot, highlight and index commands of
 // commands/library_commands.hpp. The others answer NOT_IMPLEMENTED (commands/unimplemented_commands.hpp).
-// Commands that run a model or the indexing pipeline block, so they run on the blocking pool.
+// Every body reads or writes the workspace's database files (and some run a model or the indexing
+// pipeline), so all run on the blocking pool.
 #define VELTRA_AREA_library(macro) macro  // this file runs the library area
 
 #include "bindings/catalogue/search.hpp"
@@ -17,19 +18,19 @@ VELTRA_DECLARE_AREA_COMMANDS()
 template <>
 struct CommandBody<cmd::list_workspace_video_shots> {
   static constexpr bool implemented = true;
-  static constexpr bool blocking = false;
+  static constexpr bool blocking = true;
   static base::Result<std::vector<commands::WorkspaceVideoShot>> run(AppContext&, std::int32_t workspace_id, std::string relative_path) { return commands::list_workspace_video_shots(workspace_id, relative_path); }
 };
 template <>
 struct CommandBody<cmd::mark_workspace_video_shots_highlighted> {
   static constexpr bool implemented = true;
-  static constexpr bool blocking = false;
+  static constexpr bool blocking = true;
   static base::Result<std::int32_t> run(AppContext&, std::int32_t workspace_id, std::string relative_path, std::vector<std::int32_t> shot_ids) { return commands::mark_workspace_video_shots_highlighted(workspace_id, relative_path, shot_ids); }
 };
 template <>
 struct CommandBody<cmd::unmark_workspace_video_shots_highlighted> {
   static constexpr bool implemented = true;
-  static constexpr bool blocking = false;
+  static constexpr bool blocking = true;
   static base::Result<std::int32_t> run(AppContext&, std::int32_t workspace_id, std::string relative_path, std::vector<std::int32_t> shot_ids) { return commands::unmark_workspace_video_shots_highlighted(workspace_id, relative_path, shot_ids); }
 };
 template <>
@@ -43,19 +44,19 @@ struct CommandBody<cmd::search_workspace_video_shots> {
 template <>
 struct CommandBody<cmd::list_workspace_video_highlights> {
   static constexpr bool implemented = true;
-  static constexpr bool blocking = false;
+  static constexpr bool blocking = true;
   static base::Result<std::vector<commands::WorkspaceVideoHighlight>> run(AppContext&, std::int32_t workspace_id, std::string relative_path) { return commands::list_workspace_video_highlights(workspace_id, relative_path); }
 };
 template <>
 struct CommandBody<cmd::list_workspace_highlight_files> {
   static constexpr bool implemented = true;
-  static constexpr bool blocking = false;
+  static constexpr bool blocking = true;
   static base::Result<std::vector<commands::WorkspaceHighlightFile>> run(AppContext&, std::int32_t workspace_id) { return commands::list_workspace_highlight_files(workspace_id); }
 };
 template <>
 struct CommandBody<cmd::delete_workspace_video_highlights> {
   static constexpr bool implemented = true;
-  static constexpr bool blocking = false;
+  static constexpr bool blocking = true;
   static base::Result<std::int32_t> run(AppContext&, std::int32_t workspace_id, std::string relative_path, std::vector<std::int32_t> highlight_ids) { return commands::delete_workspace_video_highlights(workspace_id, relative_path, highlight_ids); }
 };
 
@@ -81,13 +82,13 @@ struct CommandBody<cmd::create_workspace_lightweight_indexes> {
 template <>
 struct CommandBody<cmd::list_indexed_workspace_media_paths> {
   static constexpr bool implemented = true;
-  static constexpr bool blocking = false;
+  static constexpr bool blocking = true;
   static base::Result<std::vector<std::string>> run(AppContext&, std::int32_t workspace_id) { return commands::list_indexed_workspace_media_paths(workspace_id); }
 };
 template <>
 struct CommandBody<cmd::get_workspace_media_index_asset> {
   static constexpr bool implemented = true;
-  static constexpr bool blocking = false;
+  static constexpr bool blocking = true;
   static base::Result<std::optional<core::IndexedMediaAsset>> run(AppContext&, std::int32_t workspace_id, std::string relative_path) { return commands::get_workspace_media_index_asset(workspace_id, relative_path); }
 };
 
