@@ -29,7 +29,14 @@ std::vector<WorkspaceVideoShot> to_workspace_video_shots(const std::vector<model
 
 core::IndexProgressSink progress_sink(bindings::AppContext& app) {
   return [&app](const core::WorkspaceIndexProgress& progress) -> base::Result<void> {
-    if (app.emit_event) app.emit_event(kIndexProgressEvent, nlohmann::json::parse(base::write_json(progress)));
+    if (!app.emit_event) return {};
+    nlohmann::json payload;
+    try {
+      payload = nlohmann::json::parse(base::write_json(progress));
+    } catch (const nlohmann::json::exception& failure) {
+      return base::fail(std::string("Failed to emit workspace index progress event: ") + failure.what());
+    }
+    app.emit_event(kIndexProgressEvent, std::move(payload));
     return {};
   };
 }
