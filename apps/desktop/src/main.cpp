@@ -34,9 +34,9 @@
 #include "commands/managed_states.hpp"
 #include "veltra/base/database/database_paths.hpp"
 #include "veltra/base/files/app_paths.hpp"
+#include "veltra/base/logging/log.hpp"
 #include "veltra/core/config/config_store.hpp"
 #include "veltra/core/config/program_crash_reporting.hpp"
-#include "veltra/base/logging/log.hpp"
 
 namespace {
 
