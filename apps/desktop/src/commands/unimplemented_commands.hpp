@@ -11,7 +11,7 @@
 
 namespace veltra::desktop::commands {
 
-inline constexpr std::array<std::string_view, 217> kUnimplementedCommands = {
+inline constexpr std::array<std::string_view, 209> kUnimplementedCommands = {
     "submit_video_link",
     "track_analytics_event",
     "install_cli",
@@ -140,12 +140,6 @@ inline constexpr std::array<std::string_view, 217> kUnimplementedCommands = {
     "create_workspace_lightweight_indexes",
     "list_indexed_workspace_media_paths",
     "get_workspace_media_index_asset",
-    "get_workspace_video_description",
-    "get_workspace_video_publication",
-    "get_workspace_cached_video_publication",
-    "get_workspace_video_source_url",
-    "list_workspace_category_videos",
-    "list_workspace_video_cards",
     "list_workspace_video_shots",
     "list_workspace_video_highlights",
     "list_workspace_highlight_files",
@@ -153,8 +147,6 @@ inline constexpr std::array<std::string_view, 217> kUnimplementedCommands = {
     "mark_workspace_video_shots_highlighted",
     "search_workspace_video_shots",
     "unmark_workspace_video_shots_highlighted",
-    "get_workspace_media_duration_seconds",
-    "get_workspace_video_playback_path",
     "open_workspace_in_file_manager",
     "complete_workspace_selection",
     "get_transcript_speaker_recognition_context",
