@@ -89,7 +89,7 @@ base::Result<std::optional<nlohmann::json>> get_workspace_video_publication(std:
                                                                             const std::string& relative_path) {
   return with_application_database([&](const std::filesystem::path& database) {
     return core::get_workspace_video_publication(database, workspace_id, relative_path,
-                                                 core::yt_dlp_metadata_fetcher());
+                                                 core::yt_dlp_metadata_fetcher(), core::select_download_cookies);
   });
 }
 
@@ -97,7 +97,7 @@ base::Result<std::optional<std::string>> get_workspace_video_description(std::in
                                                                          const std::string& relative_path) {
   return with_application_database([&](const std::filesystem::path& database) {
     return core::get_workspace_video_description(database, workspace_id, relative_path,
-                                                 core::yt_dlp_metadata_fetcher());
+                                                 core::yt_dlp_metadata_fetcher(), core::select_download_cookies);
   });
 }
 

@@ -4,11 +4,15 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <utility>
 
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/logging/log.hpp"
 #include "veltra/base/text/unicode.hpp"
+#include "veltra/base/database/database_paths.hpp"
 #include "veltra/core/acquisition/video_platforms.hpp"
+#include "veltra/core/config/config_store.hpp"
+#include "veltra/core/config/youtube_session.hpp"
 #include "veltra/core/video_cache/video_cache_store.hpp"
 #include "veltra/core/workspace_media/video_cards.hpp"
 #include "veltra/core/workspace_media/workspace_media_paths.hpp"
@@ -86,6 +90,26 @@ bool has_usable_thumbnail(const nlohmann::json& publication) {
          !base::trim_white_space(it->get_ref<const std::string&>()).empty();
 }
 
+base::Result<CookieSelection> choose_cookies(const CookieSelector& select_cookies, std::string_view link,
+                                            const fs::path& root) {
+  if (!select_cookies) return CookieSelection{};
+  auto hidden = base::workspace_hidden_dir(root);
+  if (!hidden) return std::unexpected(hidden.error());
+  return select_cookies(link, *hidden);
+}
+
+bool is_xiaoyuzhou_url(std::string_view link) {
+  const std::optional<std::string> host = url_host(link);
+  if (!host) return false;
+  for (const Platform& platform : load_video_platforms()) {
+    if (platform.id != "xiaoyuzhou") continue;
+    for (const std::string& domain : platform.domains) {
+      if (*host == domain || host->ends_with("." + domain)) return true;
+    }
+  }
+  return false;
+}
+
 base::Result<std::optional<std::string>> read_source_url(const fs::path& app_database, std::int64_t workspace_id,
                                                          std::string_view relative_path) {
   auto opened = open_workspace_video_cache(app_database, workspace_id);
@@ -133,7 +157,8 @@ base::Result<std::optional<nlohmann::json>> read_cached_publication(const fs::pa
 base::Result<std::optional<nlohmann::json>> refresh_publication(const fs::path& app_database,
                                                                 std::int64_t workspace_id,
                                                                 std::string_view relative_path,
-                                                                const VideoMetadataFetcher& fetcher) {
+                                                                const VideoMetadataFetcher& fetcher,
+                                                                const CookieSelector& select_cookies) {
   auto opened = open_workspace_video_cache(app_database, workspace_id);
   if (!opened) return std::unexpected(opened.error());
   auto row = models::find_source_video_publication(opened->connection, workspace_id, relative_path);
@@ -146,8 +171,10 @@ base::Result<std::optional<nlohmann::json>> refresh_publication(const fs::path& 
     if (is_video_publication_complete(*parsed)) return std::optional<nlohmann::json>{std::move(*parsed)};
     stored = std::move(*parsed);
   }
+  auto cookies = choose_cookies(select_cookies, (*row)->link, opened->root);
+  if (!cookies) return std::unexpected(cookies.error());
   if (!fetcher.fetch_metadata_snapshot) return base::fail("video metadata fetching is not available");
-  auto fetched = fetcher.fetch_metadata_snapshot((*row)->link);
+  auto fetched = fetcher.fetch_metadata_snapshot((*row)->link, cookies->arguments());
   if (!fetched) {
     if (stored) return stored;
     return std::unexpected(fetched.error());
@@ -161,7 +188,8 @@ base::Result<std::optional<nlohmann::json>> refresh_publication(const fs::path& 
 
 base::Result<std::optional<std::string>> refresh_description(const fs::path& app_database, std::int64_t workspace_id,
                                                              std::string_view relative_path,
-                                                             const VideoMetadataFetcher& fetcher) {
+                                                             const VideoMetadataFetcher& fetcher,
+                                                             const CookieSelector& select_cookies) {
   auto opened = open_workspace_video_cache(app_database, workspace_id);
   if (!opened) return std::unexpected(opened.error());
   auto row = models::find_source_video_by_relative_path(opened->connection, workspace_id, relative_path);
@@ -170,10 +198,12 @@ base::Result<std::optional<std::string>> refresh_description(const fs::path& app
   if ((*row)->description) return (*row)->description;
 
   const std::string& link = (*row)->link;
+  auto cookies = choose_cookies(select_cookies, link, opened->root);
+  if (!cookies) return std::unexpected(cookies.error());
   std::string description;
   if (is_share_page_url(link) || url_host(link) == std::optional<std::string>(xiaohongshu_short_link_host)) {
     if (!fetcher.fetch_metadata_snapshot) return base::fail("video metadata fetching is not available");
-    auto snapshot = fetcher.fetch_metadata_snapshot(link);
+    auto snapshot = fetcher.fetch_metadata_snapshot(link, cookies->arguments());
     if (!snapshot) return std::unexpected(snapshot.error());
     if (snapshot->is_object()) {
       const auto it = snapshot->find("description");
@@ -182,7 +212,7 @@ base::Result<std::optional<std::string>> refresh_description(const fs::path& app
   } else {
     if (!is_http_url(link)) return base::fail(std::string("VIDEO_DOWNLOAD_INVALID_URL"));
     if (!fetcher.fetch_description) return base::fail("video description fetching is not available");
-    auto fetched = fetcher.fetch_description(link);
+    auto fetched = fetcher.fetch_description(link, cookies->arguments());
     if (!fetched) return std::unexpected(fetched.error());
     description = std::move(*fetched);
   }
@@ -193,8 +223,9 @@ base::Result<std::optional<std::string>> refresh_description(const fs::path& app
 }
 
 base::Result<base::ProcessOutput> run_yt_dlp(const YtDlpOptions& options, std::vector<std::string> arguments,
-                                             std::string_view link, std::chrono::milliseconds timeout) {
-  for (const std::string& argument : options.cookie_arguments) arguments.push_back(argument);
+                                             const std::vector<std::string>& cookie_arguments, std::string_view link,
+                                             std::chrono::milliseconds timeout) {
+  for (const std::string& argument : cookie_arguments) arguments.push_back(argument);
   arguments.emplace_back("--");
   arguments.emplace_back(link);
   base::RunOptions run;
@@ -209,6 +240,63 @@ base::Result<base::ProcessOutput> run_yt_dlp(const YtDlpOptions& options, std::v
 }
 
 }  // namespace
+
+CookieSelection::CookieSelection(std::vector<std::string> arguments, std::optional<fs::path> temporary_file)
+    : arguments_(std::move(arguments)), temporary_file_(std::move(temporary_file)) {}
+
+CookieSelection::CookieSelection(CookieSelection&& other) noexcept
+    : arguments_(std::move(other.arguments_)), temporary_file_(std::exchange(other.temporary_file_, std::nullopt)) {}
+
+CookieSelection& CookieSelection::operator=(CookieSelection&& other) noexcept {
+  if (this != &other) {
+    remove_temporary_file();
+    arguments_ = std::move(other.arguments_);
+    temporary_file_ = std::exchange(other.temporary_file_, std::nullopt);
+  }
+  return *this;
+}
+
+CookieSelection::~CookieSelection() { remove_temporary_file(); }
+
+void CookieSelection::remove_temporary_file() noexcept {
+  if (!temporary_file_) return;
+  std::error_code ec;
+  fs::remove(*temporary_file_, ec);
+  temporary_file_.reset();
+}
+
+base::Result<CookieSelection> select_download_cookies(std::string_view link, const fs::path& hidden_dir) {
+  auto exported = youtube::export_youtube_cookie_file(link, hidden_dir);
+  if (!exported) return std::unexpected(exported.error());
+  if (*exported) return CookieSelection({"--cookies", (*exported)->string()}, *exported);
+  auto setting = get_config_value(kVideoDownloadCookiesKey);
+  if (!setting) return std::unexpected(setting.error());
+  if (is_xiaoyuzhou_url(link) || !*setting) return CookieSelection{};
+  const nlohmann::json& value = **setting;
+  const auto invalid = [] { return base::fail("VIDEO_DOWNLOAD_COOKIE_CONFIG_INVALID"); };
+  if (!value.is_object()) return invalid();
+  const auto kind = value.find("kind");
+  if (kind == value.end() || !kind->is_string()) return invalid();
+  if (*kind == "none") return CookieSelection{};
+  if (*kind == "browser") {
+    const auto browser = value.find("browser");
+    if (browser == value.end() || !browser->is_string()) return invalid();
+    const std::string name = browser->get<std::string>();
+    for (std::string_view supported : {"chrome", "edge", "firefox", "safari", "brave", "chromium"}) {
+      if (name == supported) return CookieSelection({"--cookies-from-browser", name}, std::nullopt);
+    }
+    return invalid();
+  }
+  if (*kind == "file") {
+    const auto file = value.find("filePath");
+    if (file == value.end() || !file->is_string()) return invalid();
+    const fs::path path(file->get<std::string>());
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return invalid();
+    return CookieSelection({"--cookies", path.string()}, std::nullopt);
+  }
+  return invalid();
+}
 
 bool is_share_page_url(std::string_view link) {
   const std::optional<std::string> host = url_host(link);
@@ -227,11 +315,12 @@ bool is_share_page_url(std::string_view link) {
 
 VideoMetadataFetcher yt_dlp_metadata_fetcher(YtDlpOptions options) {
   VideoMetadataFetcher fetcher;
-  fetcher.fetch_metadata_snapshot = [options](std::string_view link) -> base::Result<nlohmann::json> {
+  fetcher.fetch_metadata_snapshot = [options](std::string_view link,
+                                              const std::vector<std::string>& cookies) -> base::Result<nlohmann::json> {
     auto output = run_yt_dlp(options,
                              {"--ignore-config", "--no-plugin-dirs", "--no-playlist", "--skip-download",
                               "--dump-single-json", "--socket-timeout", "10", "--retries", "1"},
-                             link, options.snapshot_timeout);
+                             cookies, link, options.snapshot_timeout);
     if (!output) return std::unexpected(output.error());
     const nlohmann::json full = nlohmann::json::parse(output->stdout_text, nullptr, false);
     if (full.is_discarded() || !full.is_object()) return base::fail(std::string(kDownloadFailed));
@@ -242,11 +331,12 @@ VideoMetadataFetcher yt_dlp_metadata_fetcher(YtDlpOptions options) {
     }
     return snapshot;
   };
-  fetcher.fetch_description = [options](std::string_view link) -> base::Result<std::string> {
+  fetcher.fetch_description = [options](std::string_view link,
+                                        const std::vector<std::string>& cookies) -> base::Result<std::string> {
     auto output = run_yt_dlp(options,
                              {"--ignore-config", "--no-plugin-dirs", "--no-playlist", "--skip-download",
                               "--socket-timeout", "10", "--retries", "1", "--print", "%(description)j"},
-                             link, options.description_timeout);
+                             cookies, link, options.description_timeout);
     if (!output) return std::unexpected(output.error());
     const nlohmann::json value = nlohmann::json::parse(output->stdout_text, nullptr, false);
     if (value.is_discarded() || !(value.is_string() || value.is_null())) {
@@ -284,8 +374,9 @@ base::Result<std::optional<nlohmann::json>> get_workspace_cached_video_publicati
 base::Result<std::optional<nlohmann::json>> get_workspace_video_publication(const fs::path& app_database,
                                                                             std::int64_t workspace_id,
                                                                             std::string_view relative_path,
-                                                                            const VideoMetadataFetcher& fetcher) {
-  auto publication = refresh_publication(app_database, workspace_id, relative_path, fetcher);
+                                                                            const VideoMetadataFetcher& fetcher,
+                                                                            const CookieSelector& select_cookies) {
+  auto publication = refresh_publication(app_database, workspace_id, relative_path, fetcher, select_cookies);
   if (!publication) {
     return user_failure<std::optional<nlohmann::json>>("Unable to load original video publication: ",
                                                        "rust.video_publication.error.load_failed",
@@ -297,8 +388,9 @@ base::Result<std::optional<nlohmann::json>> get_workspace_video_publication(cons
 base::Result<std::optional<std::string>> get_workspace_video_description(const fs::path& app_database,
                                                                          std::int64_t workspace_id,
                                                                          std::string_view relative_path,
-                                                                         const VideoMetadataFetcher& fetcher) {
-  auto description = refresh_description(app_database, workspace_id, relative_path, fetcher);
+                                                                         const VideoMetadataFetcher& fetcher,
+                                                                         const CookieSelector& select_cookies) {
+  auto description = refresh_description(app_database, workspace_id, relative_path, fetcher, select_cookies);
   if (!description) {
     return user_failure<std::optional<std::string>>("Unable to load original video description: ",
                                                     "rust.video_description.error.load_failed",

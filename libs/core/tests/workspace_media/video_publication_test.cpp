@@ -8,7 +8,10 @@
 #include "veltra/core/video_cache/video_cache_store.hpp"
 #include "veltra/models/favorites/favorite_video_store.hpp"
 #include "veltra/test_support/database_test_support.hpp"
+#include "veltra/core/config/config_store.hpp"
 #include "veltra/test_support/fake_process_runner.hpp"
+#include "veltra/test_support/temp_app_paths.hpp"
+#include "veltra/test_support/test_files.hpp"
 
 namespace veltra::core {
 namespace {
@@ -49,6 +52,18 @@ class VideoPublicationTest : public ::testing::Test {
         "SELECT metadata_json -> ? FROM source_videos WHERE id = ?", "$." + member, id);
     EXPECT_TRUE(value) << value.error().message;
     return value ? *value : std::nullopt;
+  }
+
+  // A selector that hands out a temporary cookie file in the hidden directory, as a platform login does.
+  fs::path cookie_file;
+  int selections = 0;
+  CookieSelector selector() {
+    return [this](std::string_view, const fs::path& hidden_dir) -> base::Result<CookieSelection> {
+      ++selections;
+      cookie_file = hidden_dir / "login.cookies";
+      base::testing::write_file_text(cookie_file, "# Netscape HTTP Cookie File\n");
+      return CookieSelection({"--cookies", cookie_file.string()}, cookie_file);
+    };
   }
 
   std::optional<json> cached(const std::string& relative_path) {
@@ -135,15 +150,19 @@ struct ScriptedFetcher {
   int description_calls = 0;
   std::vector<std::string> links;
 
+  std::vector<std::vector<std::string>> cookies;
+
   VideoMetadataFetcher fetcher() {
-    return {[this](std::string_view link) {
+    return {[this](std::string_view link, const std::vector<std::string>& cookie_arguments) {
               ++snapshot_calls;
               links.emplace_back(link);
+              cookies.push_back(cookie_arguments);
               return snapshot;
             },
-            [this](std::string_view link) {
+            [this](std::string_view link, const std::vector<std::string>& cookie_arguments) {
               ++description_calls;
               links.emplace_back(link);
+              cookies.push_back(cookie_arguments);
               return description;
             }};
   }
@@ -162,22 +181,25 @@ TEST_F(VideoPublicationTest, PublicationIsFetchedOnlyWhenIncompleteAndMergedOver
   ScriptedFetcher scripted;
   scripted.snapshot = json::parse(
       R"({"id":"b1","title":"New","uploader":null,"upload_date":"20240301","thumbnail":"T","channel_url":"C","uploader_url":"U","description":"d"})");
-  auto done = get_workspace_video_publication(workspace.app_database, workspace.id, "done.mp4", scripted.fetcher());
+  auto done = get_workspace_video_publication(workspace.app_database, workspace.id, "done.mp4", scripted.fetcher(), selector());
   ASSERT_TRUE(done);
   EXPECT_EQ(scripted.snapshot_calls, 0);
   EXPECT_EQ(*done, json::parse(R"({"thumbnail":null,"channel_url":"c","uploader_url":"u","upload_date":"20240131"})"));
   EXPECT_EQ(stored_member(complete, "publication"),
             R"({"thumbnail":null,"channel_url":"c","uploader_url":"u","upload_date":"20240131"})");
 
-  auto merged = get_workspace_video_publication(workspace.app_database, workspace.id, "partial.mp4", scripted.fetcher());
+  auto merged = get_workspace_video_publication(workspace.app_database, workspace.id, "partial.mp4", scripted.fetcher(), selector());
   ASSERT_TRUE(merged) << merged.error().message;
   const json expected = json::parse(
       R"({"channel_url":"C","description":"d","id":"b1","thumbnail":"T","title":"New","upload_date":"20240301","uploader":"Ann","uploader_url":"U"})");
   EXPECT_EQ(*merged, expected);
   EXPECT_EQ(scripted.links, std::vector<std::string>{"https://source/b1"});
+  EXPECT_EQ(scripted.cookies, (std::vector<std::vector<std::string>>{{"--cookies", cookie_file.string()}}));
+  EXPECT_EQ(cookie_file.parent_path(), workspace.root / ".veltra");
+  EXPECT_FALSE(fs::exists(cookie_file)) << "the temporary cookie file outlived the command";
   EXPECT_EQ(stored_member(partial, "publication"), expected.dump());  // keys in byte order, compact
 
-  EXPECT_EQ(get_workspace_video_publication(workspace.app_database, workspace.id, "local.mp4", scripted.fetcher()).value(),
+  EXPECT_EQ(get_workspace_video_publication(workspace.app_database, workspace.id, "local.mp4", scripted.fetcher(), selector()).value(),
             std::nullopt);
 
   // A failing fetch falls back to a stored publication, and fails without one.
@@ -188,9 +210,9 @@ TEST_F(VideoPublicationTest, PublicationIsFetchedOnlyWhenIncompleteAndMergedOver
         "UPDATE source_videos SET metadata_json = json_set(metadata_json, '$.publication', json('{\"title\":\"Kept\"}')) "
         "WHERE id = ?", partial));
   }
-  EXPECT_EQ(get_workspace_video_publication(workspace.app_database, workspace.id, "partial.mp4", failing.fetcher()).value(),
+  EXPECT_EQ(get_workspace_video_publication(workspace.app_database, workspace.id, "partial.mp4", failing.fetcher(), selector()).value(),
             json::parse(R"({"title":"Kept"})"));
-  auto bare = get_workspace_video_publication(workspace.app_database, workspace.id, "bare.mp4", failing.fetcher());
+  auto bare = get_workspace_video_publication(workspace.app_database, workspace.id, "bare.mp4", failing.fetcher(), selector());
   ASSERT_FALSE(bare);
   EXPECT_EQ(bare.error().message, kLoadFailed);
 }
@@ -205,26 +227,28 @@ TEST_F(VideoPublicationTest, DescriptionIsCachedAndFetchedThroughTheRightPath) {
   ScriptedFetcher scripted;
   scripted.description = std::string("");
   scripted.snapshot = json::parse(R"({"description":"  share text  "})");
-  EXPECT_EQ(get_workspace_video_description(workspace.app_database, workspace.id, "empty.mp4", scripted.fetcher()).value(), "");
+  EXPECT_EQ(get_workspace_video_description(workspace.app_database, workspace.id, "empty.mp4", scripted.fetcher(), selector()).value(), "");
   EXPECT_EQ(scripted.description_calls + scripted.snapshot_calls, 0);
+  EXPECT_EQ(selections, 0);
   EXPECT_EQ(stored_member(stored_empty, "description"), "\"\"");
 
-  EXPECT_EQ(get_workspace_video_description(workspace.app_database, workspace.id, "yt.mp4", scripted.fetcher()).value(), "");
+  EXPECT_EQ(get_workspace_video_description(workspace.app_database, workspace.id, "yt.mp4", scripted.fetcher(), selector()).value(), "");
   EXPECT_EQ(scripted.description_calls, 1);
   EXPECT_EQ(stored_member(youtube, "description"), "\"\"");
 
-  EXPECT_EQ(get_workspace_video_description(workspace.app_database, workspace.id, "dy.mp4", scripted.fetcher()).value(),
+  EXPECT_EQ(get_workspace_video_description(workspace.app_database, workspace.id, "dy.mp4", scripted.fetcher(), selector()).value(),
             "  share text  ");  // share pages: the snapshot's text, untrimmed
   EXPECT_EQ(scripted.snapshot_calls, 1);
   EXPECT_EQ(stored_member(douyin, "description"), "\"  share text  \"");
-  EXPECT_EQ(get_workspace_video_description(workspace.app_database, workspace.id, "xhs.mp4", scripted.fetcher()).value(),
+  EXPECT_EQ(get_workspace_video_description(workspace.app_database, workspace.id, "xhs.mp4", scripted.fetcher(), selector()).value(),
             std::nullopt);
 
   ScriptedFetcher failing;
   add_source("bilibili", "b9", "https://www.bilibili.com/video/BV9", R"({"relativePath":"fail.mp4"})");
-  auto failed = get_workspace_video_description(workspace.app_database, workspace.id, "fail.mp4", failing.fetcher());
+  auto failed = get_workspace_video_description(workspace.app_database, workspace.id, "fail.mp4", failing.fetcher(), selector());
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message, "Could not load the original video description");
+  EXPECT_FALSE(fs::exists(cookie_file)) << "the temporary cookie file outlived a failed command";
 }
 
 TEST(YtDlpMetadataFetcher, RunsYtDlpWithTheDescriptionArgumentsAndReadsItsJson) {
@@ -235,21 +259,66 @@ TEST(YtDlpMetadataFetcher, RunsYtDlpWithTheDescriptionArgumentsAndReadsItsJson) 
   fake.script_run("yt-dlp", base::FakeProcessRunner::exits(1, "", "ERROR: private video"));
   fake.script_run("yt-dlp", base::FakeProcessRunner::exits(
                                  0, R"({"id":"v","title":"T","uploader":"U","formats":[],"upload_date":"20240101"})"));
-  const VideoMetadataFetcher fetcher = yt_dlp_metadata_fetcher({.runner = &fake, .cookie_arguments = {"--cookies", "/c.txt"}});
+  YtDlpOptions options;
+  options.runner = &fake;
+  const VideoMetadataFetcher fetcher = yt_dlp_metadata_fetcher(options);
+  const std::vector<std::string> cookies = {"--cookies", "/c.txt"};
 
-  EXPECT_EQ(fetcher.fetch_description("https://y/1").value(), "A description");
-  EXPECT_EQ(fetcher.fetch_description("https://y/1").value(), "");
-  EXPECT_EQ(fetcher.fetch_description("https://y/1").error().message, "VIDEO_DOWNLOAD_FAILED");
-  EXPECT_EQ(fetcher.fetch_description("https://y/1").error().message, "VIDEO_DOWNLOAD_FAILED");
+  EXPECT_EQ(fetcher.fetch_description("https://y/1", cookies).value(), "A description");
+  EXPECT_EQ(fetcher.fetch_description("https://y/1", cookies).value(), "");
+  EXPECT_EQ(fetcher.fetch_description("https://y/1", cookies).error().message, "VIDEO_DOWNLOAD_FAILED");
+  EXPECT_EQ(fetcher.fetch_description("https://y/1", cookies).error().message, "VIDEO_DOWNLOAD_FAILED");
   const std::vector<std::string> expected = {"--ignore-config", "--no-plugin-dirs", "--no-playlist", "--skip-download",
                                              "--socket-timeout", "10", "--retries", "1", "--print", "%(description)j",
                                              "--cookies", "/c.txt", "--", "https://y/1"};
   EXPECT_EQ(fake.calls()[0].command.arguments, expected);
 
-  auto snapshot = fetcher.fetch_metadata_snapshot("https://y/2");
+  auto snapshot = fetcher.fetch_metadata_snapshot("https://y/2", {});
   ASSERT_TRUE(snapshot) << snapshot.error().message;
   EXPECT_EQ(*snapshot, json::parse(R"({"id":"v","title":"T","description":null,"uploader":"U","upload_date":"20240101",
       "uploader_url":null,"channel_url":null,"thumbnail":null,"channel":null,"duration":null,"timestamp":null})"));
+}
+
+class DownloadCookieSelectionTest : public base::testing::TempAppPathsTest {
+ protected:
+  void SetUp() override { ASSERT_TRUE(init_config_store()); }
+};
+
+TEST_F(DownloadCookieSelectionTest, FollowsTheCookieSettingExceptForXiaoyuzhou) {
+  base::TempDirectory hidden;
+  base::testing::write_file_text(hidden / "mine.cookies", "x");
+  struct Case {
+    std::optional<json> setting;
+    std::string link;
+    std::optional<std::vector<std::string>> arguments;  // none: VIDEO_DOWNLOAD_COOKIE_CONFIG_INVALID
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, "https://www.bilibili.com/video/BV1", std::vector<std::string>{}},
+      {json{{"kind", "none"}}, "https://www.bilibili.com/video/BV1", std::vector<std::string>{}},
+      {json{{"kind", "browser"}, {"browser", "firefox"}}, "https://www.bilibili.com/video/BV1",
+       std::vector<std::string>{"--cookies-from-browser", "firefox"}},
+      {json{{"kind", "browser"}, {"browser", "firefox"}}, "https://www.xiaoyuzhoufm.com/episode/1",
+       std::vector<std::string>{}},
+      {json{{"kind", "file"}, {"filePath", (hidden / "mine.cookies").string()}}, "https://v.douyin.com/x/",
+       std::vector<std::string>{"--cookies", (hidden / "mine.cookies").string()}},
+      {json{{"kind", "file"}, {"filePath", (hidden / "gone.cookies").string()}}, "https://v.douyin.com/x/", std::nullopt},
+      {json{{"kind", "browser"}, {"browser", "netscape"}}, "https://v.douyin.com/x/", std::nullopt},
+      {json{{"kind", "cloud"}}, "https://v.douyin.com/x/", std::nullopt},
+      {json("firefox"), "https://v.douyin.com/x/", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    if (c.setting) {
+      ASSERT_TRUE(set_config_value(kVideoDownloadCookiesKey, *c.setting));
+    }
+    auto selection = select_download_cookies(c.link, hidden.path());
+    if (c.arguments) {
+      ASSERT_TRUE(selection) << selection.error().message;
+      EXPECT_EQ(selection->arguments(), *c.arguments) << c.link;
+    } else {
+      ASSERT_FALSE(selection) << c.setting->dump();
+      EXPECT_EQ(selection.error().message, "VIDEO_DOWNLOAD_COOKIE_CONFIG_INVALID");
+    }
+  }
 }
 
 TEST(ShareLinks, AreRecognisedByHost) {

@@ -32,16 +32,51 @@
 
 namespace veltra::core {
 
-// The platform look-ups of the publication and description commands.
+// The platform look-ups of the publication and description commands; `cookie_arguments` are those of
+// the selected cookie setting, placed before "--" and the link.
 struct VideoMetadataFetcher {
   // The metadata snapshot of a link: an object with the publication members ("id", "title",
   // "description", "uploader", "upload_date", "uploader_url", "channel_url", "thumbnail", "channel",
   // "duration", "timestamp"; null where the platform gives none).
-  std::function<base::Result<nlohmann::json>(std::string_view link)> fetch_metadata_snapshot;
+  std::function<base::Result<nlohmann::json>(std::string_view link, const std::vector<std::string>& cookie_arguments)>
+      fetch_metadata_snapshot;
   // The description text of a link, trimmed (a video without one gives the empty text). Error:
   // "VIDEO_DOWNLOAD_FAILED".
-  std::function<base::Result<std::string>(std::string_view link)> fetch_description;
+  std::function<base::Result<std::string>(std::string_view link, const std::vector<std::string>& cookie_arguments)>
+      fetch_description;
 };
+
+// The cookies chosen for one fetch: yt-dlp's cookie arguments, and the temporary cookie file they
+// may name, which is removed when the selection is dropped (success or failure alike).
+class CookieSelection {
+ public:
+  CookieSelection() = default;
+  CookieSelection(std::vector<std::string> arguments, std::optional<std::filesystem::path> temporary_file);
+  CookieSelection(CookieSelection&& other) noexcept;
+  CookieSelection& operator=(CookieSelection&& other) noexcept;
+  CookieSelection(const CookieSelection&) = delete;
+  CookieSelection& operator=(const CookieSelection&) = delete;
+  ~CookieSelection();
+
+  const std::vector<std::string>& arguments() const { return arguments_; }
+
+ private:
+  void remove_temporary_file() noexcept;
+
+  std::vector<std::string> arguments_;
+  std::optional<std::filesystem::path> temporary_file_;
+};
+
+// Chooses the cookies for fetching `link` of the workspace whose hidden directory is `hidden_dir`.
+using CookieSelector =
+    std::function<base::Result<CookieSelection>(std::string_view link, const std::filesystem::path& hidden_dir)>;
+
+// The cookie selection of the application: a cookie file exported from the user's platform login into
+// the hidden directory (removed afterwards) when there is one; else none for a Xiaoyuzhou link; else
+// the setting "settings.video_download_cookies" of the configuration store: `kind` "none" (or no
+// value), "file" with an existing `filePath`, or "browser" with a supported `browser`. Errors: the
+// store's and the exporter's texts, "VIDEO_DOWNLOAD_COOKIE_CONFIG_INVALID".
+base::Result<CookieSelection> select_download_cookies(std::string_view link, const std::filesystem::path& hidden_dir);
 
 // Where yt-dlp is and how it is started.
 struct YtDlpOptions {
@@ -49,9 +84,6 @@ struct YtDlpOptions {
   base::ProcessRunner* runner = nullptr;
   // The program: a path, or a name looked up on PATH.
   std::string program = "yt-dlp";
-  // The cookie arguments of the selected cookie setting ("--cookies-from-browser" and a browser, or
-  // "--cookies" and a file), placed before "--" and the link.
-  std::vector<std::string> cookie_arguments;
   // Bound of the description run.
   std::chrono::milliseconds description_timeout{30'000};
   // Bound of the metadata snapshot run.
@@ -86,13 +118,15 @@ base::Result<std::optional<nlohmann::json>> get_workspace_cached_video_publicati
 base::Result<std::optional<nlohmann::json>> get_workspace_video_publication(const std::filesystem::path& app_database,
                                                                             std::int64_t workspace_id,
                                                                             std::string_view relative_path,
-                                                                            const VideoMetadataFetcher& fetcher);
+                                                                            const VideoMetadataFetcher& fetcher,
+                                                                            const CookieSelector& select_cookies);
 
 // The stored description, else fetched and stored. Error: the localised
 // `rust.video_description.error.load_failed` text (cause logged).
 base::Result<std::optional<std::string>> get_workspace_video_description(const std::filesystem::path& app_database,
                                                                          std::int64_t workspace_id,
                                                                          std::string_view relative_path,
-                                                                         const VideoMetadataFetcher& fetcher);
+                                                                         const VideoMetadataFetcher& fetcher,
+                                                                         const CookieSelector& select_cookies);
 
 }  // namespace veltra::core
