@@ -3,7 +3,10 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "veltra/base/i18n/messages.hpp"
+#include "veltra/base/text/unicode.hpp"
 
 namespace veltra::core {
 
@@ -50,6 +53,23 @@ std::string asr_timing_log_text(std::string_view stage_id, std::uint64_t whole_s
   const double seconds = static_cast<double>(whole_seconds) + static_cast<double>(nanoseconds) / 1e9;
   return base::translate_with_args("rust.asr.timing", std::nullopt,
                                    {{"stage", label}, {"seconds", fmt::format("{:.3f}", seconds)}});
+}
+
+std::optional<RecognizedSegment> segment_from_words(const RecognizedSegment& segment_template,
+                                                    std::vector<RecognizedWord> words) {
+  if (words.empty()) return std::nullopt;
+  std::string text;
+  for (const RecognizedWord& word : words) text += word.text;
+  if (base::trim_white_space(text).empty()) return std::nullopt;
+  RecognizedSegment segment;
+  segment.text = std::move(text);
+  segment.speaker = segment_template.speaker;
+  segment.start = words.front().start;
+  const double last_end = words.back().end;
+  const double minimum_end = segment.start + 0.05;
+  segment.end = std::isnan(last_end) || last_end < minimum_end ? minimum_end : last_end;
+  segment.words = std::move(words);
+  return segment;
 }
 
 base::Result<double> require_media_duration(std::optional<double> duration_seconds) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace veltra::core {
@@ -68,6 +69,34 @@ TEST(LocalisedLabels, UseTheCatalogueTexts) {
   EXPECT_EQ(summary_section_label("chapters"), "Chapters");
   EXPECT_EQ(asr_timing_log_text("vad", 2, 500'000'000), "Stage timing: VAD total (including model load) 2.500s");
   EXPECT_EQ(asr_timing_log_text("total", 0, 1'000'000), "Stage timing: Engine total 0.001s");
+}
+
+TEST(SegmentFromWords, JoinsWordsAndKeepsAMinimumLength) {
+  RecognizedSegment speaker_template;
+  speaker_template.speaker = "SPEAKER_01";
+  const std::vector<RecognizedWord> words = {{"Hel", std::nullopt, 1.0, 1.2}, {"lo", 0.9f, 1.2, 1.5}};
+  auto segment = segment_from_words(speaker_template, words);
+  ASSERT_TRUE(segment);
+  EXPECT_EQ(segment->text, "Hello");
+  EXPECT_EQ(segment->speaker, "SPEAKER_01");
+  EXPECT_EQ(segment->words, words);
+  EXPECT_DOUBLE_EQ(segment->start, 1.0);
+  EXPECT_DOUBLE_EQ(segment->end, 1.5);
+
+  struct Case {
+    double start;
+    double end;
+    double expected_end;
+  };
+  for (const Case& c : {Case{1.0, 1.0, 1.05}, Case{2.0, 1.0, 2.05}, Case{3.0, std::nan(""), 3.05}}) {
+    auto short_segment = segment_from_words({}, {{"a", std::nullopt, c.start, c.end}});
+    ASSERT_TRUE(short_segment);
+    EXPECT_DOUBLE_EQ(short_segment->end, c.expected_end) << c.start << "-" << c.end;
+    EXPECT_EQ(short_segment->speaker, std::nullopt);
+  }
+  EXPECT_EQ(segment_from_words(speaker_template, {}), std::nullopt);
+  EXPECT_EQ(segment_from_words(speaker_template, {{" ", std::nullopt, 0.0, 1.0}, {"\u3000", std::nullopt, 1.0, 2.0}}),
+            std::nullopt);
 }
 
 TEST(RequireMediaDuration, FailsOnlyWithoutADuration) {

@@ -1,6 +1,7 @@
 // Small pure formatting operations shared by the exporters, the local transcription pipeline and the
 // workspace media commands: reading a text member of a JSON object, subtitle timestamps, chapter start
-// labels, localised summary section labels and stage timings, and the "duration unavailable" rule.
+// labels, localised summary section labels and stage timings, segments from timed words, and the
+// "duration unavailable" rule.
 //
 // Invariants: nothing here keeps state or touches the file system; every function is total (no
 // input makes one throw), and texts come back as UTF-8.
@@ -10,10 +11,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "veltra/base/errors/result.hpp"
+#include "veltra/core/alignment/japanese_line_splitting.hpp"
 
 namespace veltra::core {
 
@@ -37,6 +40,12 @@ std::string summary_section_label(std::string_view section);
 // The localised stage-timing line: `rust.asr.timing` with the stage's label (`rust.asr.timing.stage.`
 // + `stage_id`) and the duration in seconds with exactly three decimals.
 std::string asr_timing_log_text(std::string_view stage_id, std::uint64_t whole_seconds, std::uint32_t nanoseconds);
+
+// A segment from timed words (moved into it): their texts concatenated without separator, the
+// template's speaker, the first word's start and the last word's end, but at least start + 0.05 s (a
+// NaN end gives start + 0.05). Nothing for no words or a text that is empty or white space only.
+std::optional<RecognizedSegment> segment_from_words(const RecognizedSegment& segment_template,
+                                                    std::vector<RecognizedWord> words);
 
 // The text of the one error `require_media_duration` gives.
 inline constexpr std::string_view media_duration_unavailable_message = "Media duration is unavailable";
