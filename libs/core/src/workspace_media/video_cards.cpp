@@ -120,7 +120,10 @@ std::optional<std::string> is_http_url(const std::optional<std::string>& link) {
   if (!link || link->find('\0') != std::string::npos) return std::nullopt;
   const std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
   if (!url) return std::nullopt;
-  if (curl_url_set(url.get(), CURLUPART_URL, link->c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+  // Spaces are allowed as the WHATWG parser allows them (it percent-encodes them); the text returned
+  // is the link as written either way.
+  if (curl_url_set(url.get(), CURLUPART_URL, link->c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE) !=
+      CURLUE_OK) {
     return std::nullopt;
   }
   const std::optional<std::string> scheme = url_part(url.get(), CURLUPART_SCHEME);

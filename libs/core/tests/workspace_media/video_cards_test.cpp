@@ -25,7 +25,7 @@ TEST(IsHttpUrl, KeepsPlainWebLinksAsWritten) {
   };
   const Case cases[] = {
       {"https://www.bilibili.com/video/BV1xx411c7mD?p=2", true},
-      {"HTTP://Example.COM/a b", false},  // a space is not part of a URL
+      {"HTTP://Example.COM/a b", true},  // kept as written, not normalised
       {"http://example.com", true},
       {"https://user@example.com/x", false},
       {"https://user:pw@example.com/x", false},
