@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,9 +60,13 @@ class WorkspaceVideoCommandsTest : public ::testing::Test {
         1'700'000'000));
   }
 
-  // The envelope `Veltra --invoke` prints for one call.
-  nlohmann::json invoke(const std::string& command, const nlohmann::json& arguments) {
+  // The envelope `Veltra --invoke` prints for one call; `path_prefix` goes first on PATH.
+  nlohmann::json invoke(const std::string& command, const nlohmann::json& arguments, const fs::path& path_prefix = {}) {
     base::RunOptions options;
+    if (!path_prefix.empty()) {
+      const char* path = std::getenv("PATH");
+      options.environment_set["PATH"] = path_prefix.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+    }
     options.environment_set["XDG_DATA_HOME"] = data_home.string();
     options.environment_set["HOME"] = home.path().string();
     options.environment_unset.push_back("SENTRY_DSN");
@@ -114,6 +119,50 @@ TEST_F(WorkspaceVideoCommandsTest, PublicationCommandsAnswerNullOrTheirOneMessag
   ASSERT_EQ(categories["data"].size(), 1u);
   EXPECT_EQ(categories["data"][0]["relativePath"], "clip.mp4");
   EXPECT_EQ(categories["data"][0]["categories"], nlohmann::json::array());
+}
+
+TEST_F(WorkspaceVideoCommandsTest, DescriptionAndPublicationAreFetchedOnceWithYtDlpAndThenServedFromTheRow) {
+  {
+    auto connection = models::open_media_files_database(root / ".veltra" / "db.sqlite");
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(connection->execute(
+        "INSERT INTO source_videos (project_space_id, platform, remote_video_id, canonical_url, metadata_json) "
+        "VALUES (?, 'bilibili', 'BV1xx411c7mD', 'https://www.bilibili.com/video/BV1xx411c7mD', "
+        "json_object('relativePath', 'clip.mp4'))",
+        workspace_id));
+  }
+  // A scripted stand-in for yt-dlp: it logs its arguments and answers as the real one would.
+  const fs::path bin = home / "bin";
+  fs::create_directories(bin);
+  const fs::path calls = home / "yt-dlp.calls";
+  base::testing::write_file_text(bin / "yt-dlp", "#!/bin/sh\n"
+                                                 "echo \"$*\" >> '" + calls.string() + "'\n"
+                                                 "case \"$*\" in\n"
+                                                 "  *--dump-single-json*) echo '{\"id\":\"BV1xx411c7mD\",\"title\":\"T\","
+                                                 "\"uploader\":\"Up\",\"upload_date\":\"20240105\",\"thumbnail\":\"https://i/t.jpg\","
+                                                 "\"uploader_url\":null,\"channel_url\":null,\"formats\":[]}' ;;\n"
+                                                 "  *) echo '\"  Hello from the platform  \"' ;;\n"
+                                                 "esac\n");
+  fs::permissions(bin / "yt-dlp", fs::perms::owner_all);
+  const nlohmann::json args = {{"workspaceId", workspace_id}, {"relativePath", "clip.mp4"}};
+
+  EXPECT_EQ(invoke("get_workspace_video_description", args, bin),
+            (nlohmann::json{{"status", "ok"}, {"data", "Hello from the platform"}}));
+  EXPECT_EQ(invoke("get_workspace_video_description", args, bin),
+            (nlohmann::json{{"status", "ok"}, {"data", "Hello from the platform"}}));
+  const nlohmann::json publication = nlohmann::json::parse(
+      R"({"channel":null,"channel_url":null,"description":null,"duration":null,"id":"BV1xx411c7mD","thumbnail":"https://i/t.jpg",
+          "timestamp":null,"title":"T","upload_date":"20240105","uploader":"Up","uploader_url":null})");
+  EXPECT_EQ(invoke("get_workspace_video_publication", args, bin), (nlohmann::json{{"status", "ok"}, {"data", publication}}));
+  EXPECT_EQ(invoke("get_workspace_video_publication", args, bin), (nlohmann::json{{"status", "ok"}, {"data", publication}}));
+  EXPECT_EQ(invoke("get_workspace_cached_video_publication", args), (nlohmann::json{{"status", "ok"}, {"data", publication}}));
+
+  // One run each: the second calls were answered from the stored row.
+  EXPECT_EQ(base::testing::read_file_text(calls),
+            "--ignore-config --no-plugin-dirs --no-playlist --skip-download --socket-timeout 10 --retries 1 --print "
+            "%(description)j -- https://www.bilibili.com/video/BV1xx411c7mD\n"
+            "--ignore-config --no-plugin-dirs --no-playlist --skip-download --dump-single-json --socket-timeout 10 "
+            "--retries 1 -- https://www.bilibili.com/video/BV1xx411c7mD\n");
 }
 
 }  // namespace
