@@ -11,6 +11,7 @@
 
 #include <fmt/core.h>
 
+#include "veltra/base/crypto/siphash.hpp"
 #include "veltra/core/workspace_media/video_cards.hpp"
 #include "veltra/core/workspace_media/workspace_media_paths.hpp"
 #include "veltra/models/favorites/favorite_video_store.hpp"
@@ -122,7 +123,7 @@ int main() {
   const auto preview_start = Clock::now();
   std::uint64_t mix = 0;
   for (int i = 0; i < kPreviews; ++i) {
-    mix ^= core::siphash13_zero_key(fmt::format("videos/folder {}/clip {}.mov\xff", i % 100, i));
+    mix ^= base::siphash13_zero_key(fmt::format("videos/folder {}/clip {}.mov\xff", i % 100, i));
   }
   const double previews = seconds_since(preview_start);
   fmt::print("preview names: {} digests in {:.1f} ms ({:.0f} ns each; mix {:016x})\n", kPreviews, previews * 1e3,

@@ -9,6 +9,7 @@
 #include <limits>
 #include <system_error>
 
+#include "veltra/base/crypto/siphash.hpp"
 #include "veltra/base/database/database_paths.hpp"
 #include "veltra/base/text/unicode.hpp"
 #include "veltra/core/config/resource_paths.hpp"
@@ -67,25 +68,6 @@ std::int64_t metadata_integer(const models::MediaFileMetadata& metadata, std::st
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
-void sip_round(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3) {
-  v0 += v1;
-  v1 = rotl(v1, 13);
-  v1 ^= v0;
-  v0 = rotl(v0, 32);
-  v2 += v3;
-  v3 = rotl(v3, 16);
-  v3 ^= v2;
-  v0 += v3;
-  v3 = rotl(v3, 21);
-  v3 ^= v0;
-  v2 += v1;
-  v1 = rotl(v1, 17);
-  v1 ^= v2;
-  v2 = rotl(v2, 32);
-}
-
 }  // namespace
 
 base::Result<WorkspaceEntryTarget> resolve_workspace_entry(std::string_view folder,
@@ -136,37 +118,12 @@ base::Result<fs::path> workspace_proxy_video_path(const fs::path& root, std::str
   return proxy;
 }
 
-std::uint64_t siphash13_zero_key(std::string_view bytes) {
-  std::uint64_t v0 = 0x736f6d6570736575ULL;
-  std::uint64_t v1 = 0x646f72616e646f6dULL;
-  std::uint64_t v2 = 0x6c7967656e657261ULL;
-  std::uint64_t v3 = 0x7465646279746573ULL;
-  const std::size_t whole = bytes.size() - bytes.size() % 8;
-  for (std::size_t i = 0; i < whole; i += 8) {
-    std::uint64_t m = 0;
-    for (int b = 0; b < 8; ++b) m |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i + b])) << (8 * b);
-    v3 ^= m;
-    sip_round(v0, v1, v2, v3);
-    v0 ^= m;
-  }
-  std::uint64_t last = static_cast<std::uint64_t>(bytes.size() & 0xff) << 56;
-  for (std::size_t b = 0; whole + b < bytes.size(); ++b) {
-    last |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[whole + b])) << (8 * b);
-  }
-  v3 ^= last;
-  sip_round(v0, v1, v2, v3);
-  v0 ^= last;
-  v2 ^= 0xff;
-  for (int r = 0; r < 3; ++r) sip_round(v0, v1, v2, v3);
-  return v0 ^ v1 ^ v2 ^ v3;
-}
-
 base::Result<fs::path> compatible_preview_path(const fs::path& root, std::string_view relative_path) {
   auto hidden = base::workspace_hidden_dir(root);
   if (!hidden) return std::unexpected(hidden.error());
   std::string keyed(relative_path);
   keyed.push_back(static_cast<char>(0xff));
-  return *hidden / "previews" / fmt::format("video-preview-{:016x}.mp4", siphash13_zero_key(keyed));
+  return *hidden / "previews" / fmt::format("video-preview-{:016x}.mp4", base::siphash13_zero_key(keyed));
 }
 
 base::Result<bool> is_preview_stale(const fs::path& source, const fs::path& copy) {

@@ -118,10 +118,7 @@ TEST(PlaybackCopyPaths, NameProxiesByPathAndPreviewsByDigest) {
   EXPECT_EQ(workspace_proxy_video_path(dir.path(), "noext").value(), hidden / "proxy" / "v2" / "noext.mp4");
   EXPECT_FALSE(workspace_proxy_video_path(dir.path(), "../x.mov"));
 
-  // Reference digests: CPython's SipHash-1-3 of the same bytes with a zero key (PYTHONHASHSEED=0).
-  EXPECT_EQ(siphash13_zero_key("\xff"), 0x30406ea523c53defULL);
-  EXPECT_EQ(siphash13_zero_key("a.mp4\xff"), 0xfdb7f66e9daf8728ULL);
-  EXPECT_EQ(siphash13_zero_key("videos/clip one.mov\xff"), 0x71aa759a45fabcb0ULL);
+  // The digest of "a.mp4" followed by 0xFF (see the SipHash test for its reference value).
   EXPECT_EQ(compatible_preview_path(dir.path(), "a.mp4").value(), hidden / "previews" / "video-preview-fdb7f66e9daf8728.mp4");
   // The text is used as sent: another spelling of one file names another preview.
   EXPECT_NE(compatible_preview_path(dir.path(), "a.mp4").value(), compatible_preview_path(dir.path(), "/a.mp4").value());

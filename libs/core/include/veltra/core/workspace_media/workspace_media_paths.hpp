@@ -66,9 +66,6 @@ base::Result<std::filesystem::path> workspace_proxy_video_path(const std::filesy
 base::Result<std::filesystem::path> compatible_preview_path(const std::filesystem::path& root,
                                                             std::string_view relative_path);
 
-// The 64-bit SipHash-1-3 digest of `bytes` under two zero keys, the preview name's digest.
-std::uint64_t siphash13_zero_key(std::string_view bytes);
-
 // True when `copy` is missing or unreadable, or older than `source`. Errors: "Failed to inspect
 // source video modification time <source>: <reason>", "Failed to inspect preview video modification
 // time <copy>: <reason>".
