@@ -113,7 +113,8 @@ class HeldWriteLock {
 
 // What a DatabaseTest prepares: the schema script (schema_scripts.hpp), whether sqlite-vec is
 // registered first (the vector schema needs it), whether the messages are switched to English, the
-// file's name in the test's temporary directory, and rows to add once the database is open.
+// file's name in the test's temporary directory, and rows to add once the database is open. The views
+// are kept by the fixture: pass constants.
 struct DatabaseTestOptions {
   std::string_view schema = MAIN_SCHEMA_SQL;
   bool sqlite_vec = false;
@@ -144,7 +145,7 @@ class DatabaseTest : public ::testing::Test {
   Connection& db() { return *connection_; }
 
  private:
-  DatabaseTestOptions options_;
+  DatabaseTestOptions options_;  // before path_, which is made from it
 
  protected:
   TempDirectory temp_;
