@@ -35,12 +35,6 @@ std::optional<std::string_view> media_type_for_extension(std::optional<std::stri
   return std::nullopt;
 }
 
-bool is_supported_media_path(const std::filesystem::path& path) {
-  const auto extension = lowercase_extension(path);
-  if (!extension) return false;
-  return media_type_for_extension(*extension).has_value();
-}
-
 bool is_video_path(const std::filesystem::path& path) {
   const auto extension = lowercase_extension(path);
   if (!extension) return false;

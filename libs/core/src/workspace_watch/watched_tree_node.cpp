@@ -28,6 +28,11 @@ bool is_hidden_name(const fs::path& path) {
   return std::find(kHiddenNames.begin(), kHiddenNames.end(), name) != kHiddenNames.end();
 }
 
+bool is_media_file_name(const fs::path& path) {
+  const auto extension = lowercase_extension(path);
+  return extension && media_type_for_extension(*extension).has_value();
+}
+
 bool lies_under(const fs::path& path, const fs::path& root) {
   auto p = path.begin();
   for (auto r = root.begin(); r != root.end(); ++r, ++p) {
@@ -96,7 +101,7 @@ bool collect_children(const fs::path& root, const fs::path& folder, std::vector<
       bool child_empty = false;
       if (!collect_children(root, child, node.children, child_empty)) continue;
       if (node.children.empty() && !child_empty) continue;
-    } else if (!is_supported_media_path(child)) {
+    } else if (!is_media_file_name(child)) {
       continue;
     }
     out.push_back(std::move(node));
@@ -124,7 +129,7 @@ base::Result<std::optional<WorkspaceTreeNode>> watched_tree_node(const fs::path&
     bool empty = false;
     if (!collect_children(root, canonical, node.children, empty)) return std::optional<WorkspaceTreeNode>();
     if (node.children.empty() && !empty) return std::optional<WorkspaceTreeNode>();
-  } else if (!is_supported_media_path(canonical)) {
+  } else if (!is_media_file_name(canonical)) {
     return std::optional<WorkspaceTreeNode>();
   }
   return std::optional<WorkspaceTreeNode>(std::move(node));

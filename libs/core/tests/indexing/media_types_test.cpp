@@ -23,10 +23,8 @@ TEST(MediaTypes, ExtensionDecidesVideoAudioOrNothing) {
     const auto type = extension ? media_type_for_extension(*extension) : std::nullopt;
     if (c.media_type == nullptr) {
       EXPECT_FALSE(type.has_value()) << c.path;
-      EXPECT_FALSE(is_supported_media_path(c.path)) << c.path;
     } else {
       EXPECT_EQ(type, std::optional<std::string_view>(c.media_type)) << c.path;
-      EXPECT_TRUE(is_supported_media_path(c.path)) << c.path;
     }
     EXPECT_EQ(is_video_path(c.path), c.media_type != nullptr && std::string_view(c.media_type) == "video") << c.path;
   }
