@@ -220,6 +220,31 @@ TEST_F(DirectoryWatcherTest, FailedSubmissionLeavesNoPendingEntry) {
   EXPECT_EQ(queue->submissions.items().size(), 1u);
 }
 
+TEST_F(DirectoryWatcherTest, AFailedEmissionDoesNotStopTheNextChangeOrTheIndexing) {
+  int calls = 0;
+  DirectoryWatcherOptions options;
+  options.emit = [&](const WorkspaceTreeChange& change) -> base::Result<void> {
+    if (++calls == 1) return base::fail("window closed");
+    changes.add(change);
+    return {};
+  };
+  options.index_queue = queue;
+  options.clock = &clock;
+  options.run_timer_thread = false;
+  state = std::make_unique<DirectoryWatcherState>(std::move(options));
+  touch("a.mp4");
+  touch("b.mp4");
+  notify(WatchChangeKind::create, {"a.mp4", "b.mp4"});
+  EXPECT_EQ(calls, 2);
+  ASSERT_EQ(changes.items().size(), 1u);
+  EXPECT_EQ(changes.items()[0].relative_path, "b.mp4");
+  EXPECT_EQ(advance(1s), 2u);
+  // A notification error is logged and changes nothing.
+  state->emit_workspace_tree_change(kId, root, base::fail("Failed to watch folder x: No space left on device"));
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(state->pending_automatic_index_count(), 0u);
+}
+
 TEST(AutomaticIndexParameters, PathIsWrittenUnchangedExceptJsonEscapes) {
   EXPECT_EQ(automatic_index_parameters(3, "My Videos/\xE8\xA7\x86\xE9\xA2\x91 1.mp4"),
             "{\"lightweight\":true,\"relativePath\":\"My Videos/\xE8\xA7\x86\xE9\xA2\x91 1.mp4\",\"workspaceId\":3}");
