@@ -51,5 +51,23 @@ TEST(DirectoryWatcherState, TreeChangesReachTheWindowsAsEvents) {
   state.reset();
 }
 
+TEST(DirectoryWatcherState, WorkspaceCommandsStartAndStopWatchersThroughTheContext) {
+  base::TempDirectory dir;
+  bindings::AppContext context;
+  EXPECT_FALSE(start_workspace_watcher(context, 1, dir.path().string())) << "no state registered";
+  EXPECT_FALSE(stop_workspace_watch(context, 1));
+  suppress_watcher_path(context, 1, "a.mp4");  // nothing to suppress in; must not fail
+
+  auto state = make_directory_watcher_state({});
+  context.states->manage(state);
+  EXPECT_TRUE(start_workspace_watcher(context, 1, dir.path().string()));
+  EXPECT_TRUE(state->is_watching(1));
+  EXPECT_FALSE(start_workspace_watcher(context, 2, (dir / "missing").string())) << "logged, not failed";
+  suppress_watcher_path(context, 1, "Youtube/a.mp4");
+  EXPECT_TRUE(state->is_watcher_path_suppressed(1, "Youtube/a.mp4"));
+  EXPECT_TRUE(stop_workspace_watch(context, 1));
+  EXPECT_FALSE(state->is_watching(1));
+}
+
 }  // namespace
 }  // namespace veltra::desktop::commands
