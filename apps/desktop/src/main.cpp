@@ -27,8 +27,12 @@
 #include "bridge/http_bridge.hpp"
 #include "bridge/invoke.hpp"
 #include "commands/managed_states.hpp"
+#include "shell/headless_window_shell.hpp"
+#include "veltra/base/database/database_paths.hpp"
+#include "veltra/base/files/app_paths.hpp"
 #include "veltra/core/config/config_store.hpp"
 #include "veltra/core/config/program_crash_reporting.hpp"
+#include "veltra/core/workspace_lifecycle/workspace_lifecycle.hpp"
 #include "veltra/base/logging/log.hpp"
 
 namespace {
@@ -52,11 +56,20 @@ int usage_error(std::string_view message) {
 // through `hub`. Fails when the configuration store cannot be prepared.
 veltra::base::Result<bindings::CommandBuilder> start_command_interface(bridge::EventHub& hub) {
   if (auto store = veltra::core::init_config_store(); !store) return std::unexpected(store.error());
+  auto local_data = veltra::base::app_local_data_dir();
+  if (!local_data) return std::unexpected(local_data.error());
+  auto storage = veltra::base::init_app_storage_dir(*local_data);
+  if (!storage) return std::unexpected(storage.error());
+  VELTRA_LOG_INFO("veltra::desktop", "Application databases will be stored in " + storage->string());
   bindings::AppContext context;
   context.emit_event = hub.emit_function();
   context.states->manage(std::make_shared<commands::PendingAuthCallbackState>());
   context.states->manage(std::make_shared<commands::ModelDownloadExitState>());
   context.states->manage(std::make_shared<commands::DownloadResolutionState>());
+  // No window system yet: the headless shell keeps the window and scope state. The directory watcher
+  // fills in the hooks once it is part of the program.
+  context.states->manage<veltra::desktop::shell::WindowShell>(std::make_shared<veltra::desktop::shell::HeadlessWindowShell>());
+  context.states->manage(std::make_shared<veltra::core::WorkspaceWatcherHooks>());
   return bindings::build_command_builder(std::move(context));
 }
 

@@ -11,7 +11,7 @@
 
 namespace veltra::desktop::commands {
 
-inline constexpr std::array<std::string_view, 217> kUnimplementedCommands = {
+inline constexpr std::array<std::string_view, 207> kUnimplementedCommands = {
     "submit_video_link",
     "track_analytics_event",
     "install_cli",
@@ -121,14 +121,6 @@ inline constexpr std::array<std::string_view, 217> kUnimplementedCommands = {
     "cancel_model_cdn_range",
     "open_local_model_directory",
     "delete_local_model_file",
-    "list_workspaces",
-    "repair_duplicate_workspaces",
-    "create_workspace",
-    "open_workspace",
-    "activate_workspace",
-    "rename_workspace",
-    "delete_workspace",
-    "show_workspace_selector",
     "list_workspace_tree",
     "search_workspace_tree",
     "rename_workspace_tree_entry",
@@ -155,8 +147,6 @@ inline constexpr std::array<std::string_view, 217> kUnimplementedCommands = {
     "unmark_workspace_video_shots_highlighted",
     "get_workspace_media_duration_seconds",
     "get_workspace_video_playback_path",
-    "open_workspace_in_file_manager",
-    "complete_workspace_selection",
     "get_transcript_speaker_recognition_context",
     "get_media_transcript",
     "get_media_subtitle_translations",
