@@ -133,8 +133,8 @@ TEST_F(WorkspaceLifecycleCommands, CreateListRenameActivateAndArchive) {
 
 TEST_F(WorkspaceLifecycleCommands, OpenTakesPickedFoldersAndRegisteredOnesOnly) {
   const fs::path folder = make_folder("picked");
-  const json refused = call(dispatcher_, "open_workspace", {{"localPath", folder.string()}}).wait().value();
-  EXPECT_TRUE(refused.get<std::string>().find(folder.string()) != std::string::npos) << refused;
+  EXPECT_TRUE(failed_with(call(dispatcher_, "open_workspace", {{"localPath", folder.string()}}),
+                          "Path is outside the allowed project scope: " + folder.string()));
   EXPECT_TRUE(fs::is_empty(folder));
 
   shell_->record_picked_folder(folder);

@@ -82,8 +82,7 @@ base::Result<models::WorkspaceRecord> open_workspace(const fs::path& app_databas
   auto allowed = may_open_folder(app_database, *folder, local_path, was_picked);
   if (!allowed) return std::unexpected(allowed.error());
   if (!*allowed) {
-    return base::fail(base::translate_with_args("rust.workspace.error.open_not_allowed", std::nullopt,
-                                                {{"path", path_text(*folder)}}));
+    return base::fail(base::translate_with_args("rust.cli.outside", std::nullopt, {{"detail", path_text(*folder)}}));
   }
   return models::register_workspace_folder(app_database, local_path);
 }

@@ -149,8 +149,7 @@ TEST_F(WorkspaceLifecycle, OpenRegistersOnlyPickedOrKnownFolders) {
 
   // A folder the user never picked and no workspace knows: refused, nothing made, nothing stored.
   auto refused = open_workspace(database_, named.string(), picker);
-  EXPECT_EQ(error_of(refused), base::translate_with_args("rust.workspace.error.open_not_allowed", std::nullopt,
-                                                         {{"path", named.string()}}));
+  EXPECT_EQ(error_of(refused), "Path is outside the allowed project scope: " + named.string());
   EXPECT_TRUE(entries_of(named).empty());
   EXPECT_TRUE(listed_ids(database_).empty());
   EXPECT_EQ(error_of(open_workspace(database_, named.string(), nullptr)), error_of(refused));

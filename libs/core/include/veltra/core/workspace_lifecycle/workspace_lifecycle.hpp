@@ -58,8 +58,9 @@ using PickedFolderCheck = std::function<bool(const std::filesystem::path& folder
 // Registers the existing folder `local_path` under its last component's name (a folder registered
 // before keeps its id, name and creation time and is brought back when archived) and returns its row.
 // The folder must have been picked by the user (`was_picked`) or be registered already, archived or
-// not. Errors: the folder check's texts, the localised `rust.workspace.error.open_not_allowed` text,
-// and those of `register_workspace_folder`.
+// not. Errors: the folder check's texts, the localised `rust.cli.outside` text with the folder as its
+// detail ("Path is outside the allowed project scope: <folder>"), and those of
+// `register_workspace_folder`.
 base::Result<models::WorkspaceRecord> open_workspace(const std::filesystem::path& app_database,
                                                      std::string_view local_path, const PickedFolderCheck& was_picked);
 
