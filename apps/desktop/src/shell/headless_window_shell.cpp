@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "veltra/base/logging/log.hpp"
-#include "veltra/base/text/unicode.hpp"
 
 namespace veltra::desktop::shell {
 

@@ -32,7 +32,9 @@ namespace veltra::core {
 
 // Where the directory watcher plugs into the lifecycle: `start` when a workspace is selected for
 // work (its error text ends the selection), `stop` once a workspace is archived. Either may be empty
-// while no watcher is part of the program; an empty `start` watches nothing and succeeds.
+// while no watcher is part of the program; an empty `start` watches nothing and succeeds. The desktop
+// application keeps them as a managed state; the watcher installs its own by registering a new value
+// at start-up (the commands copy the hooks they call, so a value must not be changed in place).
 struct WorkspaceWatcherHooks {
   std::function<base::Result<void>(std::int32_t workspace_id, const std::filesystem::path& root)> start;
   std::function<void(std::int32_t workspace_id)> stop;
