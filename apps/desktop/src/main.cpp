@@ -33,12 +33,14 @@
 #include "commands/directory_watcher_state.hpp"
 #include "commands/file_system_scope.hpp"
 #include "commands/managed_states.hpp"
+#include "shell/headless_window_shell.hpp"
 #include "veltra/base/database/database_paths.hpp"
 #include "veltra/base/files/app_paths.hpp"
 #include "veltra/base/logging/log.hpp"
 #include "veltra/core/config/config_store.hpp"
 #include "veltra/core/config/program_crash_reporting.hpp"
 #include "veltra/core/indexing/indexing_settings.hpp"
+#include "veltra/core/workspace_lifecycle/workspace_lifecycle.hpp"
 
 namespace {
 
@@ -58,41 +60,69 @@ int usage_error(std::string_view message) {
 }
 
 // The application's command interface with the states that start-up registers, sending its events
-// through `hub` and reading picked paths from `scope`. Records the application storage directory (the
-// local data directory, home of the application database) first. Fails when that directory or the
-// configuration store cannot be prepared.
+// through `hub`. `picked` are the places the user picked (the developer entry's --select paths): the
+// file-system scope allows them and the shell counts them as picked folders. Records the application
+// storage directory (the local data directory, home of the application database) first. Fails when that
+// directory or the configuration store cannot be prepared.
 veltra::base::Result<bindings::CommandBuilder> start_command_interface(
-    bridge::EventHub& hub, std::shared_ptr<commands::FileSystemScope> scope = std::make_shared<commands::FileSystemScope>()) {
+    bridge::EventHub& hub, const std::vector<std::filesystem::path>& picked = {}) {
   auto local_data = veltra::base::app_local_data_dir();
   if (!local_data) return std::unexpected(local_data.error());
-  if (auto storage = veltra::base::init_app_storage_dir(*local_data); !storage) return std::unexpected(storage.error());
+  auto storage = veltra::base::init_app_storage_dir(*local_data);
+  if (!storage) return std::unexpected(storage.error());
+  VELTRA_LOG_INFO("veltra::desktop", "Application databases will be stored in " + storage->string());
   if (auto store = veltra::core::init_config_store(); !store) return std::unexpected(store.error());
+
+  // No window system yet: the headless shell keeps the window and scope state.
+  auto scope = std::make_shared<commands::FileSystemScope>();
+  auto shell = std::make_shared<veltra::desktop::shell::HeadlessWindowShell>();
+  for (const auto& path : picked) {
+    scope->allow(path);
+    // The workspace commands compare picks with the canonical folder (links resolved).
+    std::error_code ec;
+    const auto canonical = std::filesystem::weakly_canonical(path, ec);
+    shell->record_picked_folder(ec ? path : canonical);
+  }
+
   bindings::AppContext context;
   context.emit_event = hub.emit_function();
   context.states->manage(std::move(scope));
+  context.states->manage<veltra::desktop::shell::WindowShell>(std::move(shell));
   context.states->manage(std::make_shared<commands::PendingAuthCallbackState>());
   context.states->manage(std::make_shared<commands::ModelDownloadExitState>());
   context.states->manage(std::make_shared<commands::DownloadResolutionState>());
-  context.states->manage(commands::make_directory_watcher_state(context.emit_event));
+
+  // Selecting a workspace starts its directory watcher and archiving stops it. A watcher that cannot
+  // start is logged by the watcher and leaves the selection working.
+  auto watchers = commands::make_directory_watcher_state(context.emit_event);
+  auto hooks = std::make_shared<veltra::core::WorkspaceWatcherHooks>();
+  hooks->start = [watchers](std::int32_t workspace_id, const std::filesystem::path& root) -> veltra::base::Result<void> {
+    watchers->try_start_directory_watcher(workspace_id, root.string());
+    return {};
+  };
+  hooks->stop = [watchers](std::int32_t workspace_id) { watchers->stop_workspace_watch(workspace_id); };
+  context.states->manage(std::move(watchers));
+  context.states->manage(std::move(hooks));
+
   veltra::core::resolve_local_model_directory();
   return bindings::build_command_builder(std::move(context));
 }
 
 int run_invoke(std::vector<std::string_view> args) {
-  auto scope = std::make_shared<commands::FileSystemScope>();
+  std::vector<std::filesystem::path> picked;
   for (std::size_t i = 1; i < args.size();) {
     if (args[i] != "--select") {
       ++i;
       continue;
     }
     if (i + 1 == args.size()) return usage_error("--select takes a path");
-    scope->allow(std::filesystem::path(args[i + 1]));
+    picked.emplace_back(args[i + 1]);
     args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
   }
   if (args.empty() || args.size() > 2) return usage_error("--invoke takes a command name and optional JSON arguments");
   veltra::base::log::init_log_formatter();
   bridge::EventHub hub;
-  auto command_interface = start_command_interface(hub, std::move(scope));
+  auto command_interface = start_command_interface(hub, picked);
   if (!command_interface) {
     std::fprintf(stderr, "Veltra: %s\n", command_interface.error().message.c_str());
     return 1;

@@ -74,8 +74,8 @@ TEST(DeveloperEntry, InvokePrintsTheEnvelopeOfOneCall) {
       // subsystem is not in this build, and state kept between runs in the configuration store.
       {{"--invoke", "greet"}, 1,
        {{"status", "error"}, {"error", "invalid args `name` for command `greet`: command greet missing required key name"}}},
-      {{"--invoke", "list_workspaces"}, 1,
-       {{"status", "error"}, {"error", "NOT_IMPLEMENTED: list_workspaces is not available in this build yet"}}},
+      {{"--invoke", "list_scheduled_tasks"}, 1,
+       {{"status", "error"}, {"error", "NOT_IMPLEMENTED: list_scheduled_tasks is not available in this build yet"}}},
       {{"--invoke", "set_config_value", R"({"key":"entry.test","value":[1,"two"]})"}, 0,
        {{"status", "ok"}, {"data", nullptr}}},
       {{"--invoke", "get_config_value", R"({"key":"entry.test"})"}, 0,

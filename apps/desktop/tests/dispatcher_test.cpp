@@ -71,8 +71,8 @@ TEST(Dispatcher, ArgumentFailuresAreAnsweredWithTheirTexts) {
       {"update_quick_pane_shortcut", {{"shortcut", nullptr}}, not_implemented_text("update_quick_pane_shortcut")},
       {"update_quick_pane_shortcut", {{"shortcut", 3}},
        "invalid args `shortcut` for command `update_quick_pane_shortcut`: invalid type", true},
-      {"rename_workspace", {{"workspaceId", 1}, {"nextName", "x"}, {"extra", true}},
-       not_implemented_text("rename_workspace")},
+      {"get_video_summary", {{"workspaceId", 1}, {"relativePath", "x"}, {"extra", true}},
+       not_implemented_text("get_video_summary")},
   };
   for (const Case& c : cases) {
     auto answered = call(dispatcher, c.command, c.arguments);
@@ -149,7 +149,7 @@ TEST(Dispatcher, EveryCallIsAnsweredOnceWhateverTheBodyDoes) {
   Dispatcher::Options options;
   options.test_bodies["greet"] = [](const json&, bridge::Resolver) { throw std::runtime_error("boom"); };
   options.test_bodies["get_app_version"] = [](const json&, bridge::Resolver) {};  // drops its answer
-  options.test_bodies["list_workspaces"] = [](const json&, bridge::Resolver resolver) {
+  options.test_bodies["list_pending_ai_corrections"] = [](const json&, bridge::Resolver resolver) {
     resolver.resolve(json::array());
     resolver.reject("again");  // a second answer is ignored
   };
@@ -163,7 +163,7 @@ TEST(Dispatcher, EveryCallIsAnsweredOnceWhateverTheBodyDoes) {
   auto dropped = call(dispatcher, "get_app_version");
   EXPECT_FALSE(dropped.wait().ok);
 
-  auto twice = call(dispatcher, "list_workspaces");
+  auto twice = call(dispatcher, "list_pending_ai_corrections");
   EXPECT_TRUE(twice.wait().ok);
 
   dispatcher.shutdown();
@@ -209,7 +209,7 @@ TEST(Dispatcher, SlowAsynchronousCommandsAnswerInTheOrderTheyFinish) {
   std::vector<std::string> order;
   std::mutex order_mutex;
   Dispatcher::Options options;
-  options.test_bodies["list_workspaces"] = [&](const json&, bridge::Resolver resolver) {
+  options.test_bodies["list_pending_ai_corrections"] = [&](const json&, bridge::Resolver resolver) {
     second_answered.wait();
     {
       std::lock_guard lock(order_mutex);
@@ -226,7 +226,7 @@ TEST(Dispatcher, SlowAsynchronousCommandsAnswerInTheOrderTheyFinish) {
     second_answered.count_down();
   };
   Dispatcher dispatcher{AppContext{}, options};
-  auto first = call(dispatcher, "list_workspaces");
+  auto first = call(dispatcher, "list_pending_ai_corrections");
   auto second = call(dispatcher, "list_scheduled_tasks");
   EXPECT_EQ(first.wait().value(), "first");
   EXPECT_EQ(second.wait().value(), "second");
@@ -238,13 +238,13 @@ TEST(Dispatcher, ShutdownAnswersQueuedCalls) {
   std::latch running(1);
   Dispatcher::Options options;
   options.worker_threads = 1;
-  options.test_bodies["list_workspaces"] = [&](const json&, bridge::Resolver resolver) {
+  options.test_bodies["list_pending_ai_corrections"] = [&](const json&, bridge::Resolver resolver) {
     running.count_down();
     release.wait();
     resolver.resolve(json::array());
   };
   Dispatcher dispatcher{AppContext{}, options};
-  auto busy = call(dispatcher, "list_workspaces");
+  auto busy = call(dispatcher, "list_pending_ai_corrections");
   running.wait();
   std::vector<testing::Call> queued;
   for (int i = 0; i < 3; ++i) queued.push_back(call(dispatcher, "list_scheduled_tasks"));
@@ -256,8 +256,8 @@ TEST(Dispatcher, ShutdownAnswersQueuedCalls) {
   release.count_down();
   stopper.join();
   EXPECT_TRUE(busy.wait().ok);
-  EXPECT_TRUE(failed_with(call(dispatcher, "list_workspaces"),
-                          "APP_SHUTTING_DOWN: command list_workspaces was not run because the application is closing"));
+  EXPECT_TRUE(failed_with(call(dispatcher, "list_pending_ai_corrections"),
+                          "APP_SHUTTING_DOWN: command list_pending_ai_corrections was not run because the application is closing"));
   // Inline synchronous commands keep working.
   EXPECT_TRUE(call(dispatcher, "greet", {{"name", "Ann"}}).wait().ok);
 }
@@ -268,13 +268,13 @@ TEST(Dispatcher, FullQueueAnswersBusy) {
   Dispatcher::Options options;
   options.worker_threads = 1;
   options.queue_limit = 1;
-  options.test_bodies["list_workspaces"] = [&](const json&, bridge::Resolver resolver) {
+  options.test_bodies["list_pending_ai_corrections"] = [&](const json&, bridge::Resolver resolver) {
     running.count_down();
     release.wait();
     resolver.resolve(json::array());
   };
   Dispatcher dispatcher{AppContext{}, options};
-  auto busy = call(dispatcher, "list_workspaces");
+  auto busy = call(dispatcher, "list_pending_ai_corrections");
   running.wait();
   auto waiting = call(dispatcher, "list_scheduled_tasks");
   EXPECT_TRUE(failed_with(call(dispatcher, "list_scheduled_tasks"),

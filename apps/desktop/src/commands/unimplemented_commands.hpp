@@ -11,7 +11,7 @@
 
 namespace veltra::desktop::commands {
 
-inline constexpr std::array<std::string_view, 196> kUnimplementedCommands = {
+inline constexpr std::array<std::string_view, 186> kUnimplementedCommands = {
     "submit_video_link",
     "track_analytics_event",
     "install_cli",
@@ -120,22 +120,12 @@ inline constexpr std::array<std::string_view, 196> kUnimplementedCommands = {
     "cancel_model_cdn_range",
     "open_local_model_directory",
     "delete_local_model_file",
-    "list_workspaces",
-    "repair_duplicate_workspaces",
-    "create_workspace",
-    "open_workspace",
-    "activate_workspace",
-    "rename_workspace",
-    "delete_workspace",
-    "show_workspace_selector",
     "list_workspace_tree",
     "search_workspace_tree",
     "rename_workspace_tree_entry",
     "delete_workspace_tree_entry",
     "create_workspace_directory",
     "move_workspace_tree_entry",
-    "open_workspace_in_file_manager",
-    "complete_workspace_selection",
     "get_transcript_speaker_recognition_context",
     "get_media_transcript",
     "get_media_subtitle_translations",

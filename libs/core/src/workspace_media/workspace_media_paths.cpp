@@ -70,26 +70,6 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
 
 }  // namespace
 
-base::Result<WorkspaceEntryTarget> resolve_workspace_entry(std::string_view folder,
-                                                           std::optional<std::string_view> relative_path) {
-  auto root = canonical_workspace_root(folder);
-  if (!root) return std::unexpected(root.error());
-  if (!relative_path) return WorkspaceEntryTarget{WorkspaceEntryTarget::Kind::directory, *root};
-  auto cleaned = models::normalize_workspace_relative_path(*relative_path);
-  if (!cleaned) return std::unexpected(cleaned.error());
-  const fs::path joined = *root / *cleaned;
-  std::error_code ec;
-  fs::path canonical = fs::canonical(joined, ec);
-  if (ec) return base::fail(fmt::format("Failed to resolve workspace entry {}: {}", joined.string(), ec.message()));
-  if (!is_within(*root, canonical)) {
-    return base::fail(fmt::format("Workspace path escapes the workspace root: {}", canonical.string()));
-  }
-  const fs::file_status status = fs::symlink_status(canonical, ec);
-  if (ec) return base::fail(fmt::format("Failed to inspect workspace entry {}: {}", canonical.string(), ec.message()));
-  const auto kind = fs::is_directory(status) ? WorkspaceEntryTarget::Kind::directory : WorkspaceEntryTarget::Kind::file;
-  return WorkspaceEntryTarget{kind, std::move(canonical)};
-}
-
 bool needs_proxy_video(const std::optional<models::MediaFileMetadata>& metadata) {
   if (!metadata) return false;
   const std::int64_t width = metadata_integer(*metadata, "width");

@@ -43,39 +43,6 @@ TEST(CanonicalWorkspaceRoot, ResolvesDirectoriesAndNamesWhatIsWrong) {
             dir / "space" / ".veltra" / "vec.sqlite");
 }
 
-TEST(ResolveWorkspaceEntry, TargetsRootFoldersAndFilesInsideTheRootOnly) {
-  base::TempDirectory dir;
-  base::TempDirectory outside;
-  const fs::path root = dir / "space";
-  fs::create_directories(root / "folder");
-  write_file_text(root / "folder" / "clip.mp4", "x");
-  write_file_text(outside / "secret.mp4", "x");
-  fs::create_symlink(outside / "secret.mp4", root / "escape.mp4");
-
-  using Kind = WorkspaceEntryTarget::Kind;
-  EXPECT_EQ(resolve_workspace_entry(root.string(), std::nullopt).value(), (WorkspaceEntryTarget{Kind::directory, root}));
-  EXPECT_EQ(resolve_workspace_entry(root.string(), " /folder/ ").value(),
-            (WorkspaceEntryTarget{Kind::directory, root / "folder"}));
-  EXPECT_EQ(resolve_workspace_entry(root.string(), "folder/clip.mp4").value(),
-            (WorkspaceEntryTarget{Kind::file, root / "folder" / "clip.mp4"}));
-
-  struct Case {
-    const char* relative;
-    std::string expected_prefix;
-  };
-  const Case failures[] = {
-      {"", "Workspace relative path cannot be empty"},
-      {"a/../b", "Workspace relative path contains invalid segments"},
-      {"escape.mp4", "Workspace path escapes the workspace root: " + (outside / "secret.mp4").string()},
-      {"nope.mp4", "Failed to resolve workspace entry " + (root / "nope.mp4").string() + ": "},
-  };
-  for (const Case& c : failures) {
-    auto target = resolve_workspace_entry(root.string(), std::string_view(c.relative));
-    ASSERT_FALSE(target) << c.relative;
-    EXPECT_EQ(target.error().message.rfind(c.expected_prefix, 0), 0u) << target.error().message;
-  }
-}
-
 TEST(PlaybackCopyRules, DecideProxyAndPreviewFromTheIndexedMetadata) {
   struct Case {
     models::MediaFileMetadata metadata;

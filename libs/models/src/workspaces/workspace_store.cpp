@@ -332,4 +332,24 @@ base::Result<WorkspaceRecord> touch_workspace(base::Connection& connection, std:
   return record;
 }
 
+base::Result<void> archive_workspace_record(base::Connection& connection, std::int64_t id) {
+  auto update = connection.prepare(
+      "UPDATE project_spaces SET is_archived = 1, updated_at = ?1 WHERE id = ?2 AND is_archived = 0");
+  if (!update) return base::fail(fmt::format("Failed to delete workspace {}: {}", id, update.error().message));
+  if (auto ran = update->bind_all(base::unix_timestamp_millis(), id).run(); !ran) {
+    return base::fail(fmt::format("Failed to delete workspace {}: {}", id, ran.error().message));
+  }
+  if (connection.changes() == 0) return base::fail(fmt::format("Workspace {} was not found", id));
+  return {};
+}
+
+base::Result<bool> is_workspace_folder_known(base::Connection& connection, std::string_view folder) {
+  auto found = connection.query_optional_value<std::int64_t>("SELECT 1 FROM project_spaces WHERE local_path = ?1",
+                                                             folder);
+  if (!found) {
+    return base::fail(fmt::format("Failed to look up workspace folder {}: {}", folder, found.error().message));
+  }
+  return found->has_value();
+}
+
 }  // namespace veltra::models

@@ -32,21 +32,6 @@
 
 namespace veltra::core {
 
-// What opening a workspace location in the file manager targets.
-struct WorkspaceEntryTarget {
-  enum class Kind { directory, file };
-  Kind kind = Kind::directory;
-  std::filesystem::path path;
-  bool operator==(const WorkspaceEntryTarget&) const = default;
-};
-
-// The canonical root (no relative path) or the canonical entry the relative path names inside it.
-// Errors: those of `canonical_workspace_root` and of the relative-path check, "Failed to resolve
-// workspace entry <joined>: <reason>", "Workspace path escapes the workspace root: <canonical>",
-// "Failed to inspect workspace entry <canonical>: <reason>".
-base::Result<WorkspaceEntryTarget> resolve_workspace_entry(std::string_view folder,
-                                                           std::optional<std::string_view> relative_path);
-
 // True when an indexed video is too heavy to play directly: wider than 3839 pixels, above 50000
 // kbit/s, or a 4:2:2, ProRes or 10-bit HEVC codec. No metadata (not indexed): false.
 bool needs_proxy_video(const std::optional<models::MediaFileMetadata>& metadata);

@@ -106,4 +106,13 @@ base::Result<WorkspaceRecord> rename_workspace_record(base::Connection& connecti
 // "Failed to activate workspace: <reason>".
 base::Result<WorkspaceRecord> touch_workspace(base::Connection& connection, std::int64_t id);
 
+// Archives the registered workspace `id` (`is_archived` = 1, `updated_at` = now); its folder and
+// databases stay on disk. Fails with "Failed to delete workspace <id>: <reason>" or "Workspace <id> was
+// not found" (no row, or already archived).
+base::Result<void> archive_workspace_record(base::Connection& connection, std::int64_t id);
+
+// Whether any row, archived or not, has `local_path` equal to `folder` byte for byte. Fails with
+// "Failed to look up workspace folder <folder>: <reason>".
+base::Result<bool> is_workspace_folder_known(base::Connection& connection, std::string_view folder);
+
 }  // namespace veltra::models
