@@ -1,5 +1,6 @@
 // Removal of stale video cache rows at start-up.
 #include "veltra/core/video_cache/video_cache_prune.hpp"
+#include "veltra/core/video_cache/video_cache_store.hpp"
 
 #include <fmt/format.h>
 
@@ -21,18 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kStartupTarget = "veltra::core::startup";
 constexpr std::string_view kVideoCacheTarget = "veltra::core::models::video_cache";
-
-// The video cache tables and the back-fill from platform source videos with a recorded relative path.
-constexpr std::string_view kOpenVideoCacheSql[] = {
-    "CREATE TABLE IF NOT EXISTS video_cache (relative_path TEXT PRIMARY KEY, source_url TEXT NOT NULL, "
-    "downloaded_at INTEGER NOT NULL DEFAULT (unixepoch() * 1000), opened_at INTEGER)",
-    "CREATE TABLE IF NOT EXISTS video_download_staging (path TEXT PRIMARY KEY)",
-    "INSERT OR IGNORE INTO video_cache (relative_path, source_url, downloaded_at) "
-    "SELECT json_extract(metadata_json, '$.relativePath'), canonical_url, created_at * 1000 FROM source_videos "
-    "WHERE platform IN ('bilibili', 'youtube', 'xiaohongshu', 'douyin', 'kuaishou', 'xiaoyuzhou') "
-    "AND metadata_json IS NOT NULL AND json_valid(metadata_json) "
-    "AND json_type(metadata_json, '$.relativePath') = 'text'",
-};
 
 // The file a cached row names inside `root`, or nothing when the relative path is unsafe or malformed.
 std::optional<fs::path> resolve_cached_path(const fs::path& root, const std::string& relative) {
@@ -61,9 +50,7 @@ base::Result<std::uint64_t> prune_rows(const fs::path& root, const fs::path& db_
   if (!prepared) return std::unexpected(prepared.error());
   auto connection = base::Connection::open(db_path);
   if (!connection) return std::unexpected(connection.error());
-  for (std::string_view sql : kOpenVideoCacheSql) {
-    if (auto done = connection->execute(sql); !done) return std::unexpected(done.error());
-  }
+  if (auto created = create_video_cache_tables(*connection); !created) return std::unexpected(created.error());
   auto statement = connection->prepare(
       "SELECT relative_path, source_url, opened_at, downloaded_at FROM video_cache "
       "ORDER BY COALESCE(opened_at, downloaded_at), relative_path");
