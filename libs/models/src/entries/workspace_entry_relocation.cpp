@@ -1,0 +1,175 @@
+// Relocation of a workspace entry's records (see the header for the invariants).
+#include "veltra/models/entries/workspace_entry_relocation.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "veltra/base/text/unicode.hpp"
+
+namespace veltra::models {
+
+namespace {
+
+constexpr std::string_view kTableExistsSql = "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?";
+constexpr std::string_view kSelectMediaSql = "SELECT id, file_path FROM media_files";
+constexpr std::string_view kUpdateMediaPathSql = "UPDATE media_files SET file_path=?, updated_at=unixepoch() WHERE id=?";
+constexpr std::string_view kUpdateMediaPathAndNameSql =
+    "UPDATE media_files SET file_path=?, file_name=?, updated_at=unixepoch() WHERE id=?";
+constexpr std::string_view kSelectMetadataSql =
+    "SELECT id, metadata_value FROM media_file_metadata WHERE metadata_key='relative_path' AND metadata_value IS NOT NULL";
+constexpr std::string_view kUpdateMetadataSql =
+    "UPDATE media_file_metadata SET metadata_value=?, updated_at=unixepoch() WHERE id=?";
+constexpr std::string_view kSelectSourcesSql =
+    "SELECT id, json_extract(metadata_json, '$.relativePath') FROM source_videos "
+    "WHERE json_valid(metadata_json) AND json_type(metadata_json, '$.relativePath')='text'";
+constexpr std::string_view kUpdateSourceSql =
+    "UPDATE source_videos SET metadata_json=json_set(metadata_json, '$.relativePath', ?), updated_at=unixepoch() "
+    "WHERE id=?";
+constexpr std::string_view kSelectCacheSql = "SELECT relative_path FROM video_cache";
+constexpr std::string_view kUpdateCacheSql = "UPDATE video_cache SET relative_path=? WHERE relative_path=?";
+
+std::string with_forward_slashes(std::string text) {
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
+// The rest of `path` after `prefix` ("" or starting with "/"), when `path` is at or below it.
+std::optional<std::string_view> rest_below(std::string_view path, std::string_view prefix) {
+  if (prefix.empty() || !path.starts_with(prefix)) return std::nullopt;
+  if (path.size() != prefix.size() && path[prefix.size()] != '/') return std::nullopt;
+  return path.substr(prefix.size());
+}
+
+std::string absolute_form(std::string_view root, std::string_view relative) {
+  const std::filesystem::path joined = std::filesystem::path(root) / std::filesystem::path(relative);
+  return with_forward_slashes(base::to_valid_utf8(joined.native()));
+}
+
+// One row to change: its key and the stored path after the move.
+struct PathChange {
+  std::int64_t id = 0;
+  std::string key;
+  std::string path;
+  bool is_entry = false;
+};
+
+// The stored path after the move, and whether it names the entry itself (not something below it).
+std::optional<std::pair<std::string, bool>> relocate_path(std::string_view stored_path,
+                                                          const WorkspaceEntryRelocation& relocation) {
+  const std::string stored = with_forward_slashes(std::string(stored_path));
+  if (auto rest = rest_below(stored, relocation.old_relative_path)) {
+    return std::pair{relocation.new_relative_path + std::string(*rest), rest->empty()};
+  }
+  for (const std::string& root : relocation.workspace_roots) {
+    if (root.empty()) continue;
+    if (auto rest = rest_below(stored, absolute_form(root, relocation.old_relative_path))) {
+      return std::pair{absolute_form(root, relocation.new_relative_path) + std::string(*rest), rest->empty()};
+    }
+  }
+  return std::nullopt;
+}
+
+base::Result<bool> table_exists(base::Connection& connection, std::string_view table) {
+  auto count = connection.query_value<std::int64_t>(kTableExistsSql, table);
+  if (!count) return std::unexpected(count.error());
+  return *count > 0;
+}
+
+// The rows of `sql` (id, path; or a path alone when `keyed_by_path`) whose path moves.
+base::Result<std::vector<PathChange>> changed_rows(base::Connection& connection, std::string_view sql,
+                                                   const WorkspaceEntryRelocation& relocation, bool keyed_by_path) {
+  auto select = connection.prepare(sql);
+  if (!select) return std::unexpected(select.error());
+  std::vector<PathChange> changes;
+  auto read = select->for_each([&](const base::Row& row) -> base::Result<void> {
+    PathChange change;
+    auto path = row.get<std::string>(keyed_by_path ? 0 : 1);
+    if (!path) return std::unexpected(path.error());
+    if (!keyed_by_path) {
+      auto id = row.get<std::int64_t>(0);
+      if (!id) return std::unexpected(id.error());
+      change.id = *id;
+    }
+    auto moved = relocate_path(*path, relocation);
+    if (!moved) return {};
+    change.key = std::move(*path);
+    change.path = std::move(moved->first);
+    change.is_entry = moved->second;
+    changes.push_back(std::move(change));
+    return {};
+  });
+  if (!read) return std::unexpected(read.error());
+  return changes;
+}
+
+}  // namespace
+
+std::optional<std::string> relocated_entry_path(std::string_view stored_path, const WorkspaceEntryRelocation& relocation) {
+  auto moved = relocate_path(stored_path, relocation);
+  if (!moved) return std::nullopt;
+  return std::move(moved->first);
+}
+
+base::Result<RelocatedRecordCounts> relocate_workspace_entry_records(base::Connection& connection,
+                                                                     const WorkspaceEntryRelocation& relocation) {
+  RelocatedRecordCounts counts;
+  if (relocation.old_relative_path == relocation.new_relative_path) return counts;
+  const std::string new_name = std::filesystem::path(relocation.new_relative_path).filename().string();
+
+  auto transaction = connection.begin(base::TransactionKind::immediate);
+  if (!transaction) return std::unexpected(transaction.error());
+
+  auto has_media = table_exists(connection, "media_files");
+  if (!has_media) return std::unexpected(has_media.error());
+  if (*has_media) {
+    auto media = changed_rows(connection, kSelectMediaSql, relocation, false);
+    if (!media) return std::unexpected(media.error());
+    for (const PathChange& change : *media) {
+      auto updated = change.is_entry ? connection.execute(kUpdateMediaPathAndNameSql, change.path, new_name, change.id)
+                                     : connection.execute(kUpdateMediaPathSql, change.path, change.id);
+      if (!updated) return std::unexpected(updated.error());
+      ++counts.media_files;
+    }
+  }
+  auto has_metadata = table_exists(connection, "media_file_metadata");
+  if (!has_metadata) return std::unexpected(has_metadata.error());
+  if (*has_metadata) {
+    auto metadata = changed_rows(connection, kSelectMetadataSql, relocation, false);
+    if (!metadata) return std::unexpected(metadata.error());
+    for (const PathChange& change : *metadata) {
+      if (auto updated = connection.execute(kUpdateMetadataSql, change.path, change.id); !updated) {
+        return std::unexpected(updated.error());
+      }
+      ++counts.media_metadata;
+    }
+  }
+  auto has_sources = table_exists(connection, "source_videos");
+  if (!has_sources) return std::unexpected(has_sources.error());
+  if (*has_sources) {
+    auto sources = changed_rows(connection, kSelectSourcesSql, relocation, false);
+    if (!sources) return std::unexpected(sources.error());
+    for (const PathChange& change : *sources) {
+      if (auto updated = connection.execute(kUpdateSourceSql, change.path, change.id); !updated) {
+        return std::unexpected(updated.error());
+      }
+      ++counts.source_videos;
+    }
+  }
+  auto has_cache = table_exists(connection, "video_cache");
+  if (!has_cache) return std::unexpected(has_cache.error());
+  if (*has_cache) {
+    auto cache = changed_rows(connection, kSelectCacheSql, relocation, true);
+    if (!cache) return std::unexpected(cache.error());
+    for (const PathChange& change : *cache) {
+      if (auto updated = connection.execute(kUpdateCacheSql, change.path, change.key); !updated) {
+        return std::unexpected(updated.error());
+      }
+      ++counts.video_cache;
+    }
+  }
+  if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
+  return counts;
+}
+
+}  // namespace veltra::models
