@@ -27,6 +27,8 @@
 #include "bridge/http_bridge.hpp"
 #include "bridge/invoke.hpp"
 #include "commands/managed_states.hpp"
+#include "veltra/base/database/database_paths.hpp"
+#include "veltra/base/files/app_paths.hpp"
 #include "veltra/core/config/config_store.hpp"
 #include "veltra/core/config/program_crash_reporting.hpp"
 #include "veltra/base/logging/log.hpp"
@@ -52,6 +54,9 @@ int usage_error(std::string_view message) {
 // through `hub`. Fails when the configuration store cannot be prepared.
 veltra::base::Result<bindings::CommandBuilder> start_command_interface(bridge::EventHub& hub) {
   if (auto store = veltra::core::init_config_store(); !store) return std::unexpected(store.error());
+  auto local_data = veltra::base::app_local_data_dir();
+  if (!local_data) return std::unexpected(local_data.error());
+  if (auto storage = veltra::base::init_app_storage_dir(*local_data); !storage) return std::unexpected(storage.error());
   bindings::AppContext context;
   context.emit_event = hub.emit_function();
   context.states->manage(std::make_shared<commands::PendingAuthCallbackState>());

@@ -11,7 +11,7 @@
 
 namespace veltra::desktop::commands {
 
-inline constexpr std::array<std::string_view, 217> kUnimplementedCommands = {
+inline constexpr std::array<std::string_view, 211> kUnimplementedCommands = {
     "submit_video_link",
     "track_analytics_event",
     "install_cli",
@@ -129,12 +129,6 @@ inline constexpr std::array<std::string_view, 217> kUnimplementedCommands = {
     "rename_workspace",
     "delete_workspace",
     "show_workspace_selector",
-    "list_workspace_tree",
-    "search_workspace_tree",
-    "rename_workspace_tree_entry",
-    "delete_workspace_tree_entry",
-    "create_workspace_directory",
-    "move_workspace_tree_entry",
     "create_workspace_indexes",
     "create_workspace_file_index",
     "create_workspace_lightweight_indexes",
