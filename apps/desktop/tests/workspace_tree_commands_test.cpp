@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "commands/workspace_tree_commands.hpp"
 #include "veltra/base/database/database_paths.hpp"
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/process/child_process.hpp"
@@ -134,6 +135,42 @@ TEST_F(WorkspaceTreeInvokeTest, ListCreateRenameMoveSearchDelete) {
   nlohmann::json unknown = invoke("list_workspace_tree", {{"workspaceId", id + 100}});
   ASSERT_EQ(unknown["status"], "error");
   EXPECT_TRUE(unknown["error"].get<std::string>().starts_with("Failed to load workspace")) << unknown.dump();
+}
+
+TEST(WorkspaceTreeEvents, ChangesAreSentAsWorkspaceTreeChangedEvents) {
+  base::TempDirectory dir;
+  fs::create_directories(dir / "app");
+  fs::create_directories(dir / "ws");
+  base::ScopedAppStorageDir storage(dir / "app");
+  auto workspace = models::register_workspace_folder(base::app_database_path(), (dir / "ws").string());
+  ASSERT_TRUE(workspace) << workspace.error().message;
+  const auto id = static_cast<std::int32_t>(workspace->id);
+
+  std::vector<std::pair<std::string, nlohmann::json>> events;
+  bindings::AppContext context;
+  context.emit_event = [&events](std::string_view name, nlohmann::json payload) {
+    events.emplace_back(std::string(name), std::move(payload));
+  };
+  ASSERT_TRUE(commands::create_workspace_directory(context, id, "", "Draft"));
+  auto renamed = commands::rename_workspace_tree_entry(context, id, "Draft", "Final");
+  ASSERT_TRUE(renamed) << renamed.error().message;
+  auto refused = commands::rename_workspace_tree_entry(context, id, "Missing", "Other");
+  ASSERT_FALSE(refused);
+
+  ASSERT_EQ(events.size(), 3u);
+  for (const auto& [name, payload] : events) {
+    EXPECT_EQ(name, "workspace-tree-changed");
+    EXPECT_EQ(payload["workspaceId"], id);
+    EXPECT_GT(payload["generatedAt"].get<double>(), 0.0);
+  }
+  EXPECT_EQ(events[0].second["changeType"], "upsert");
+  EXPECT_EQ(events[0].second["relativePath"], "Draft");
+  EXPECT_EQ(events[0].second["node"]["isDirectory"], true);
+  EXPECT_EQ(events[1].second["changeType"], "remove");
+  EXPECT_EQ(events[1].second["relativePath"], "Draft");
+  EXPECT_TRUE(events[1].second["node"].is_null());
+  EXPECT_EQ(events[2].second["changeType"], "upsert");
+  EXPECT_EQ(events[2].second["node"]["relativePath"], "Final");
 }
 
 }  // namespace
