@@ -270,6 +270,28 @@ TEST_F(TreeCommandsTest, DeleteRemovesRecordsAndDiskTogetherUnlessATaskIsLive) {
   EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging));
 }
 
+TEST_F(TreeCommandsTest, AFailedDeletePutsTheEntryBack) {
+  write_file(fs::path(root) / "clips" / "a.mp4", "keep me");
+  {
+    base::Connection db = workspace_db();
+    run_script(db, replace_all(replace_all(std::string(kMediaSql), "{id}", std::to_string(id)), "{root}", root));
+    // The last statement of the removal, after the entry was parked, fails.
+    run_script(db, "CREATE TRIGGER refuse_cache_delete BEFORE DELETE ON video_cache "
+                   "BEGIN SELECT RAISE(ABORT, 'cache is read-only'); END;");
+  }
+  const std::vector<std::string> before = path_rows();
+  auto deleted = delete_workspace_tree_entry(context, id, "clips");
+  ASSERT_FALSE(deleted);
+  EXPECT_EQ(deleted.error().message, base::translate("space.io"));
+  std::ifstream kept(fs::path(root) / "clips" / "a.mp4");
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "keep me");
+  EXPECT_EQ(path_rows(), before);
+  const fs::path staging = *base::workspace_hidden_dir(fs::path(root)) / "deleted";
+  EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging));
+}
+
 TEST_F(TreeCommandsTest, DeletingAGoneCachedVideoRemovesOnlyItsRecords) {
   {
     base::Connection db = workspace_db();
