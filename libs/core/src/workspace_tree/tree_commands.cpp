@@ -71,23 +71,44 @@ void undo_disk_move(const TreeEntryMove& move) {
   }
 }
 
-// Runs a disk move, then moves the records with it in one transaction, undoing the disk move when
-// the records cannot follow. Errors are the raw texts; the caller maps them.
+// Runs a disk move, then moves the records with it: the workspace database's in one transaction, the
+// application database's (correction reviews) in another that commits right after it. When the
+// records cannot follow, the disk move and any committed record change are undone. Errors are the
+// raw texts; the caller maps them.
 template <class DiskMove>
-base::Result<TreeOperationResult> move_entry_with_records(const TreeCommandContext& context, const std::string& root,
-                                                          DiskMove&& disk_move) {
+base::Result<TreeOperationResult> move_entry_with_records(const TreeCommandContext& context, std::int32_t workspace_id,
+                                                          const std::string& root, DiskMove&& disk_move) {
   auto connection = open_video_cache(fs::path(root));
   if (!connection) return std::unexpected(connection.error());
+  auto app = base::Connection::open(context.app_database);
+  if (!app) return std::unexpected(app.error());
   auto moved = disk_move();
   if (!moved) return std::unexpected(moved.error());
   std::vector<std::string> roots{root};
   if (auto canonical = resolve_tree_root(fs::path(root)); canonical && lossy(*canonical) != root) {
     roots.push_back(lossy(*canonical));
   }
-  models::WorkspaceEntryRelocation relocation{std::move(roots), moved->old_relative_path, moved->new_relative_path};
+  const models::WorkspaceEntryRelocation relocation{roots, moved->old_relative_path, moved->new_relative_path};
+  auto app_transaction = app->begin(base::TransactionKind::immediate);
+  if (!app_transaction) {
+    undo_disk_move(*moved);
+    return std::unexpected(app_transaction.error());
+  }
+  if (auto relocated = models::relocate_workspace_entry_app_records(*app, workspace_id, relocation); !relocated) {
+    undo_disk_move(*moved);
+    return std::unexpected(relocated.error());
+  }
   if (auto relocated = models::relocate_workspace_entry_records(*connection, relocation); !relocated) {
     undo_disk_move(*moved);
-    return std::unexpected(video_cache_db_error(relocated.error()));
+    return std::unexpected(relocated.error());
+  }
+  if (auto committed = app_transaction->commit(); !committed) {
+    const models::WorkspaceEntryRelocation back{roots, moved->new_relative_path, moved->old_relative_path};
+    if (auto restored = models::relocate_workspace_entry_records(*connection, back); !restored) {
+      VELTRA_LOG_ERROR(file_tree_log_target, "Failed to move workspace records back: " + restored.error().message);
+    }
+    undo_disk_move(*moved);
+    return std::unexpected(committed.error());
   }
   auto tree = load_workspace_tree(fs::path(root), context.is_video_link);
   if (!tree) return std::unexpected(tree.error());
@@ -258,7 +279,7 @@ base::Result<TreeOperationResult> rename_workspace_tree_entry(const TreeCommandC
   if (!root) return std::unexpected(root.error());
   const std::shared_ptr<SpaceRuntime> runtime = space_runtime(workspace_id);
   std::lock_guard lock(runtime->media_lock);
-  auto result = move_entry_with_records(context, *root, [&] {
+  auto result = move_entry_with_records(context, workspace_id, *root, [&] {
     return rename_tree_entry_on_disk(fs::path(*root), relative_path, next_name);
   });
   if (!result) return mapped(result.error());
@@ -274,7 +295,7 @@ base::Result<TreeOperationResult> move_workspace_tree_entry(const TreeCommandCon
   if (!root) return std::unexpected(root.error());
   const std::shared_ptr<SpaceRuntime> runtime = space_runtime(workspace_id);
   std::lock_guard lock(runtime->media_lock);
-  auto result = move_entry_with_records(context, *root, [&] {
+  auto result = move_entry_with_records(context, workspace_id, *root, [&] {
     return move_tree_entry_on_disk(fs::path(*root), source_relative_path, target_directory, target_name);
   });
   if (!result) return mapped(result.error());

@@ -105,8 +105,20 @@ TEST_F(TreeCommandsTest, RenameAndMoveCarryEveryRecordWithTheEntry) {
     run_script(db, replace_all(replace_all(std::string(kMediaSql), "{id}", std::to_string(id)), "{root}", root));
   }
 
+  {
+    base::Connection app = open_or_die(app_database(), {});
+    run_script(app, fmt::format("INSERT INTO ai_correction_reviews (task_id, workspace_id, media_file_path, source_key, "
+                                "payload_json) VALUES ('t1', {}, '{}/clips/a.mp4', 'k', '{{}}')",
+                                id, root));
+  }
+
   auto renamed = rename_workspace_tree_entry(context, id, "clips", "videos");
   ASSERT_TRUE(renamed) << renamed.error().message;
+  {
+    base::Connection app = open_or_die(app_database(), {});
+    EXPECT_EQ(query_strings(app, "SELECT media_file_path FROM ai_correction_reviews"),
+              (std::vector<std::string>{root + "/videos/a.mp4"}));
+  }
   EXPECT_TRUE(fs::exists(fs::path(root) / "videos" / "sub" / "b.mp4"));
   EXPECT_FALSE(fs::exists(fs::path(root) / "clips"));
   EXPECT_NE(find_node(renamed->snapshot.nodes, "videos/sub/b.mp4"), nullptr);

@@ -29,6 +29,20 @@ constexpr std::string_view kUpdateSourceSql =
 constexpr std::string_view kSelectCacheSql = "SELECT relative_path FROM video_cache";
 constexpr std::string_view kUpdateCacheSql = "UPDATE video_cache SET relative_path=? WHERE relative_path=?";
 
+constexpr std::string_view kSelectReviewsSql =
+    "SELECT task_id, media_file_path, CASE WHEN json_valid(payload_json) THEN json_extract(payload_json, "
+    "'$.mediaFilePath') END, CASE WHEN json_valid(payload_json) THEN json_extract(payload_json, '$.relativePath') END "
+    "FROM ai_correction_reviews WHERE workspace_id=?";
+constexpr std::string_view kUpdateReviewPathSql =
+    "UPDATE ai_correction_reviews SET media_file_path=?, updated_at=unixepoch() WHERE task_id=?";
+constexpr std::string_view kUpdateReviewMediaMemberSql =
+    "UPDATE ai_correction_reviews SET payload_json=json_set(payload_json, '$.mediaFilePath', ?) WHERE task_id=?";
+constexpr std::string_view kUpdateReviewRelativeMemberSql =
+    "UPDATE ai_correction_reviews SET payload_json=json_set(payload_json, '$.relativePath', ?) WHERE task_id=?";
+constexpr std::string_view kSelectConfirmationsSql =
+    "SELECT task_id, media_file_path FROM correction_confirmations WHERE workspace_id=?";
+constexpr std::string_view kUpdateConfirmationSql = "UPDATE correction_confirmations SET media_file_path=? WHERE task_id=?";
+
 std::string with_forward_slashes(std::string text) {
   std::replace(text.begin(), text.end(), '\\', '/');
   return text;
@@ -170,6 +184,76 @@ base::Result<RelocatedRecordCounts> relocate_workspace_entry_records(base::Conne
   }
   if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
   return counts;
+}
+
+base::Result<std::int64_t> relocate_workspace_entry_app_records(base::Connection& app, std::int64_t workspace_id,
+                                                                const WorkspaceEntryRelocation& relocation) {
+  std::int64_t changed = 0;
+  if (relocation.old_relative_path == relocation.new_relative_path) return changed;
+  auto has_reviews = table_exists(app, "ai_correction_reviews");
+  if (!has_reviews) return std::unexpected(has_reviews.error());
+  if (*has_reviews) {
+    struct Review {
+      std::string task_id;
+      std::optional<std::string> path;
+      std::optional<std::string> media_member;
+      std::optional<std::string> relative_member;
+    };
+    auto select = app.prepare(kSelectReviewsSql);
+    if (!select) return std::unexpected(select.error());
+    std::vector<Review> reviews;
+    auto read = select->bind_all(workspace_id).for_each([&](const base::Row& row) -> base::Result<void> {
+      auto task_id = row.get<std::string>(0);
+      auto path = row.get<std::string>(1);
+      if (!task_id) return std::unexpected(task_id.error());
+      if (!path) return std::unexpected(path.error());
+      // A payload member that is not text names no path.
+      auto media_member = row.get<std::optional<std::string>>(2);
+      auto relative_member = row.get<std::optional<std::string>>(3);
+      Review review{std::move(*task_id), relocated_entry_path(*path, relocation), std::nullopt, std::nullopt};
+      if (media_member && *media_member) review.media_member = relocated_entry_path(**media_member, relocation);
+      if (relative_member && *relative_member) review.relative_member = relocated_entry_path(**relative_member, relocation);
+      if (review.path || review.media_member || review.relative_member) reviews.push_back(std::move(review));
+      return {};
+    });
+    if (!read) return std::unexpected(read.error());
+    for (const Review& review : reviews) {
+      if (review.path) {
+        if (auto ok = app.execute(kUpdateReviewPathSql, *review.path, review.task_id); !ok) return std::unexpected(ok.error());
+      }
+      if (review.media_member) {
+        if (auto ok = app.execute(kUpdateReviewMediaMemberSql, *review.media_member, review.task_id); !ok) {
+          return std::unexpected(ok.error());
+        }
+      }
+      if (review.relative_member) {
+        if (auto ok = app.execute(kUpdateReviewRelativeMemberSql, *review.relative_member, review.task_id); !ok) {
+          return std::unexpected(ok.error());
+        }
+      }
+      ++changed;
+    }
+  }
+  auto has_confirmations = table_exists(app, "correction_confirmations");
+  if (!has_confirmations) return std::unexpected(has_confirmations.error());
+  if (*has_confirmations) {
+    auto select = app.prepare(kSelectConfirmationsSql);
+    if (!select) return std::unexpected(select.error());
+    std::vector<std::pair<std::string, std::string>> confirmations;
+    auto read = select->bind_all(workspace_id).for_each([&](const base::Row& row) -> base::Result<void> {
+      auto columns = row.columns<std::string, std::string>();
+      if (!columns) return std::unexpected(columns.error());
+      auto& [task_id, path] = *columns;
+      if (auto moved = relocated_entry_path(path, relocation)) confirmations.emplace_back(std::move(task_id), std::move(*moved));
+      return {};
+    });
+    if (!read) return std::unexpected(read.error());
+    for (const auto& [task_id, path] : confirmations) {
+      if (auto ok = app.execute(kUpdateConfirmationSql, path, task_id); !ok) return std::unexpected(ok.error());
+      ++changed;
+    }
+  }
+  return changed;
 }
 
 }  // namespace veltra::models

@@ -90,5 +90,29 @@ TEST_F(RelocationTest, AConflictChangesNothing) {
   EXPECT_EQ(database_snapshot(db), before);
 }
 
+TEST(AppRecordRelocation, MovesTheWorkspacesCorrectionReviewsOnly) {
+  base::TempDirectory dir;
+  ASSERT_TRUE(base::prepare_database(dir / "app.sqlite", base::MAIN_SCHEMA_SQL));
+  base::Connection app = open_or_die(dir / "app.sqlite", {});
+  run_script(app, R"(
+    INSERT INTO ai_correction_reviews (task_id, workspace_id, media_file_path, source_key, payload_json) VALUES
+      ('t1', 1, '/ws/a/x.mp4', 'k', '{"mediaFilePath":"/ws/a/x.mp4","relativePath":"a/x.mp4","rows":[1]}'),
+      ('t2', 1, '/ws/ab/x.mp4', 'k', '{"mediaFilePath":"/ws/ab/x.mp4","relativePath":7}'),
+      ('t3', 2, '/ws/a/x.mp4', 'k', '{}');
+    INSERT INTO correction_confirmations (task_id, owner_key_hash, workspace_id, media_file_path, payload_json) VALUES
+      ('c1', 'h', 1, 'a/x.mp4', '{}'), ('c2', 'h', 2, 'a/x.mp4', '{}');
+  )");
+  auto changed = relocate_workspace_entry_app_records(app, 1, {{"/ws"}, "a", "b"});
+  ASSERT_TRUE(changed) << changed.error().message;
+  EXPECT_EQ(*changed, 2);
+  EXPECT_EQ(query_strings(app, "SELECT task_id || ' ' || media_file_path || ' ' || payload_json FROM "
+                               "ai_correction_reviews ORDER BY task_id"),
+            (std::vector<std::string>{
+                R"(t1 /ws/b/x.mp4 {"mediaFilePath":"/ws/b/x.mp4","relativePath":"b/x.mp4","rows":[1]})",
+                R"(t2 /ws/ab/x.mp4 {"mediaFilePath":"/ws/ab/x.mp4","relativePath":7})", "t3 /ws/a/x.mp4 {}"}));
+  EXPECT_EQ(query_strings(app, "SELECT task_id || ' ' || media_file_path FROM correction_confirmations ORDER BY task_id"),
+            (std::vector<std::string>{"c1 b/x.mp4", "c2 a/x.mp4"}));
+}
+
 }  // namespace
 }  // namespace veltra::models

@@ -10,7 +10,9 @@
 //     searching take no lock.
 //   - Move and rename keep disk and database in agreement: the entry moves on disk first, then every
 //     record at or below its old path follows it in one transaction; when that fails the disk move is
-//     undone. The database paths come from the canonical paths the disk move used.
+//     undone. The database paths come from the canonical paths the disk move used. The workspace's
+//     correction reviews in the application database follow in a second transaction, committed
+//     right after the first (a failure there moves the workspace records and the entry back).
 //   - Delete parks the entry in the hidden "deleted" folder while the records are removed in one
 //     transaction, then destroys it; on failure the entry is put back (unless something new took its
 //     place, then it stays parked and the user is told).

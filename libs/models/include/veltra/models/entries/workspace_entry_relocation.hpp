@@ -56,4 +56,10 @@ std::optional<std::string> relocated_entry_path(std::string_view stored_path, co
 base::Result<RelocatedRecordCounts> relocate_workspace_entry_records(base::Connection& connection,
                                                                      const WorkspaceEntryRelocation& relocation);
 
+// Rewrites the correction reviews and accepted corrections of workspace `workspace_id` on `app` (the
+// application database), inside the caller's transaction, and returns how many rows changed.
+// Errors: SQLite's text of the first failing statement.
+base::Result<std::int64_t> relocate_workspace_entry_app_records(base::Connection& app, std::int64_t workspace_id,
+                                                                const WorkspaceEntryRelocation& relocation);
+
 }  // namespace veltra::models
