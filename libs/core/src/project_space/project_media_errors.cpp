@@ -12,12 +12,12 @@ namespace {
 constexpr std::array<std::string_view, 3> kPassedCodes = {"XIAOYUZHOU_LOGIN_REQUIRED", "__task_execution_paused__",
                                                           "__task_execution_aborted__"};
 
-constexpr std::array<std::string_view, 13> kPassedMessageKeys = {
-    "space.invalid_limit",      "space.invalid_path",      "space.video_too_large",
-    "space.insufficient",       "space.restore_conflict",  "space.no_source",
-    "space.restore_failed",     "space.io",                "rust.workspace.entryBusy",
-    "rust.web_login.storage",   "rust.xiaoyuzhou.storage", "rust.xiaoyuzhou.network",
-    "rust.video_download.full_video_unavailable"};
+constexpr std::array<std::string_view, 14> kPassedMessageKeys = {
+    "space.invalid_limit",      "space.invalid_path",           "space.video_too_large",
+    "space.insufficient",       "space.restore_conflict",       "space.no_source",
+    "space.restore_failed",     "space.io",                     "rust.workspace.entryBusy",
+    "rust.workspace.entryBusyMove", "rust.web_login.storage",   "rust.xiaoyuzhou.storage",
+    "rust.xiaoyuzhou.network",  "rust.video_download.full_video_unavailable"};
 
 }  // namespace
 

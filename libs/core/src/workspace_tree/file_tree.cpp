@@ -377,9 +377,9 @@ base::Result<WorkspaceTreeSearchResult> search_tree_snapshot(WorkspaceTreeSnapsh
   return result;
 }
 
-base::Result<TreeEntryMove> move_tree_entry_on_disk(const fs::path& workspace, std::string_view relative_path,
-                                                    std::string_view target_directory,
-                                                    std::optional<std::string_view> target_name) {
+base::Result<TreeEntryMove> plan_tree_entry_move(const fs::path& workspace, std::string_view relative_path,
+                                                 std::string_view target_directory,
+                                                 std::optional<std::string_view> target_name) {
   auto root = resolve_tree_root(workspace);
   if (!root) return std::unexpected(root.error());
   auto source = resolve_existing_entry(*root, relative_path);
@@ -401,21 +401,15 @@ base::Result<TreeEntryMove> move_tree_entry_on_disk(const fs::path& workspace, s
   if (auto free = check_move_target(*root, relative_path, *source, destination); !free) {
     return std::unexpected(free.error());
   }
-  TreeEntryMove move{*source, destination, relative_text(*root, *source), relative_text(*root, destination)};
+  TreeEntryMove move{*source, destination, relative_text(*root, *source), relative_text(*root, destination), false};
   for (std::string_view relative : {std::string_view(move.old_relative_path), std::string_view(move.new_relative_path)}) {
     if (auto checked = check_workspace_relative_path(*root, relative); !checked) return std::unexpected(checked.error());
-  }
-  std::error_code ec;
-  fs::rename(move.source, move.destination, ec);
-  if (ec) {
-    return base::fail(fmt::format("Failed to move workspace entry {} to {}: {}", lossy(move.source),
-                                  lossy(move.destination), ec.message()));
   }
   return move;
 }
 
-base::Result<TreeEntryMove> rename_tree_entry_on_disk(const fs::path& workspace, std::string_view relative_path,
-                                                      std::string_view next_name) {
+base::Result<TreeEntryMove> plan_tree_entry_rename(const fs::path& workspace, std::string_view relative_path,
+                                                   std::string_view next_name) {
   auto root = resolve_tree_root(workspace);
   if (!root) return std::unexpected(root.error());
   auto source = resolve_existing_entry(*root, relative_path);
@@ -427,16 +421,37 @@ base::Result<TreeEntryMove> rename_tree_entry_on_disk(const fs::path& workspace,
   if (auto free = check_move_target(*root, relative_path, *source, destination); !free) {
     return std::unexpected(free.error());
   }
-  TreeEntryMove move{*source, destination, relative_text(*root, *source), relative_text(*root, destination)};
+  TreeEntryMove move{*source, destination, relative_text(*root, *source), relative_text(*root, destination), true};
   for (std::string_view relative : {std::string_view(move.old_relative_path), std::string_view(move.new_relative_path)}) {
     if (auto checked = check_workspace_relative_path(*root, relative); !checked) return std::unexpected(checked.error());
   }
+  return move;
+}
+
+base::Result<void> carry_out_tree_entry_move(const TreeEntryMove& move) {
   std::error_code ec;
   fs::rename(move.source, move.destination, ec);
   if (ec) {
-    return base::fail(fmt::format("Failed to rename workspace entry {} to {}: {}", lossy(move.source),
-                                  lossy(move.destination), ec.message()));
+    return base::fail(fmt::format("Failed to {} workspace entry {} to {}: {}", move.is_rename ? "rename" : "move",
+                                  lossy(move.source), lossy(move.destination), ec.message()));
   }
+  return {};
+}
+
+base::Result<TreeEntryMove> move_tree_entry_on_disk(const fs::path& workspace, std::string_view relative_path,
+                                                    std::string_view target_directory,
+                                                    std::optional<std::string_view> target_name) {
+  auto move = plan_tree_entry_move(workspace, relative_path, target_directory, target_name);
+  if (!move) return move;
+  if (auto done = carry_out_tree_entry_move(*move); !done) return std::unexpected(done.error());
+  return move;
+}
+
+base::Result<TreeEntryMove> rename_tree_entry_on_disk(const fs::path& workspace, std::string_view relative_path,
+                                                      std::string_view next_name) {
+  auto move = plan_tree_entry_rename(workspace, relative_path, next_name);
+  if (!move) return move;
+  if (auto done = carry_out_tree_entry_move(*move); !done) return std::unexpected(done.error());
   return move;
 }
 

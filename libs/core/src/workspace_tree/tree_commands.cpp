@@ -71,29 +71,32 @@ void undo_disk_move(const TreeEntryMove& move) {
   }
 }
 
-// Runs a disk move, then moves the records with it: the workspace database's in one transaction, the
+// Plans a disk move, refuses it while a live task refers to the entry, carries it out, then moves the
+// records with it: the workspace database's in one transaction, the
 // application database's (correction reviews) in another that commits right after it. When the
 // records cannot follow, the disk move and any committed record change are undone. Errors are the
 // raw texts; the caller maps them.
-template <class DiskMove>
+template <class PlanMove>
 base::Result<TreeOperationResult> move_entry_with_records(const TreeCommandContext& context, std::int32_t workspace_id,
-                                                          const std::string& root, DiskMove&& disk_move) {
+                                                          const std::string& root, PlanMove&& plan) {
   auto connection = open_video_cache(fs::path(root));
   if (!connection) return std::unexpected(connection.error());
+  auto moved = plan();
+  if (!moved) return std::unexpected(moved.error());
   auto app = base::Connection::open(context.app_database);
   if (!app) return std::unexpected(app.error());
-  auto moved = disk_move();
-  if (!moved) return std::unexpected(moved.error());
+  // Taken before the task check, so no task can start on the entry until the records have moved.
+  auto app_transaction = app->begin(base::TransactionKind::immediate);
+  if (!app_transaction) return std::unexpected(app_transaction.error());
+  auto live = models::workspace_entry_has_live_task(*connection, *app, workspace_id, moved->old_relative_path, root);
+  if (!live) return std::unexpected(live.error());
+  if (*live) return base::fail(base::translate("rust.workspace.entryBusyMove"));
+  if (auto done = carry_out_tree_entry_move(*moved); !done) return std::unexpected(done.error());
   std::vector<std::string> roots{root};
   if (auto canonical = resolve_tree_root(fs::path(root)); canonical && lossy(*canonical) != root) {
     roots.push_back(lossy(*canonical));
   }
   const models::WorkspaceEntryRelocation relocation{roots, moved->old_relative_path, moved->new_relative_path};
-  auto app_transaction = app->begin(base::TransactionKind::immediate);
-  if (!app_transaction) {
-    undo_disk_move(*moved);
-    return std::unexpected(app_transaction.error());
-  }
   if (auto relocated = models::relocate_workspace_entry_app_records(*app, workspace_id, relocation); !relocated) {
     undo_disk_move(*moved);
     return std::unexpected(relocated.error());
@@ -280,7 +283,7 @@ base::Result<TreeOperationResult> rename_workspace_tree_entry(const TreeCommandC
   const std::shared_ptr<SpaceRuntime> runtime = space_runtime(workspace_id);
   std::lock_guard lock(runtime->media_lock);
   auto result = move_entry_with_records(context, workspace_id, *root, [&] {
-    return rename_tree_entry_on_disk(fs::path(*root), relative_path, next_name);
+    return plan_tree_entry_rename(fs::path(*root), relative_path, next_name);
   });
   if (!result) return mapped(result.error());
   return result;
@@ -296,7 +299,7 @@ base::Result<TreeOperationResult> move_workspace_tree_entry(const TreeCommandCon
   const std::shared_ptr<SpaceRuntime> runtime = space_runtime(workspace_id);
   std::lock_guard lock(runtime->media_lock);
   auto result = move_entry_with_records(context, workspace_id, *root, [&] {
-    return move_tree_entry_on_disk(fs::path(*root), source_relative_path, target_directory, target_name);
+    return plan_tree_entry_move(fs::path(*root), source_relative_path, target_directory, target_name);
   });
   if (!result) return mapped(result.error());
   return result;

@@ -165,6 +165,43 @@ TEST_F(TreeCommandsTest, AFailedRecordUpdateUndoesTheDiskMove) {
   EXPECT_EQ(path_rows(), before);
 }
 
+TEST_F(TreeCommandsTest, MoveAndRenameWaitForLiveTasksOfTheEntry) {
+  write_file(fs::path(root) / "clips" / "a.mp4");
+  write_file(fs::path(root) / "other.mp4");
+  {
+    base::Connection db = workspace_db();
+    run_script(db, replace_all(replace_all(std::string(kMediaSql), "{id}", std::to_string(id)), "{root}", root));
+    base::Connection tasks = open_or_die(app_database(), {});
+    // Task rows refer to media ids of the workspace database, which no foreign key here can check.
+    run_script(tasks, fmt::format("PRAGMA foreign_keys = OFF;"
+                                  "INSERT INTO task_executions (id, project_space_id, media_file_id, task_type, status) "
+                                  "VALUES (1, {0}, 1, 'local_transcription', 'running'), "
+                                  "(2, {0}, NULL, 'video_download', 'completed');"
+                                  "PRAGMA foreign_keys = ON;",
+                                  id));
+  }
+  const std::vector<std::string> before = path_rows();
+  const std::string busy = base::translate("rust.workspace.entryBusyMove");
+  auto renamed = rename_workspace_tree_entry(context, id, "clips", "videos");
+  ASSERT_FALSE(renamed);
+  EXPECT_EQ(renamed.error().message, busy);
+  auto moved = move_workspace_tree_entry(context, id, "clips/a.mp4", "", std::nullopt);
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error().message, busy);
+  EXPECT_TRUE(fs::exists(fs::path(root) / "clips" / "a.mp4"));
+  EXPECT_EQ(path_rows(), before);
+  // Entries no live task refers to move freely.
+  EXPECT_TRUE(move_workspace_tree_entry(context, id, "other.mp4", "clips", std::nullopt));
+
+  {
+    base::Connection tasks = open_or_die(app_database(), {});
+    run_script(tasks, "UPDATE task_executions SET status='completed' WHERE id=1");
+  }
+  auto later = rename_workspace_tree_entry(context, id, "clips", "videos");
+  ASSERT_TRUE(later) << later.error().message;
+  EXPECT_TRUE(fs::exists(fs::path(root) / "videos" / "a.mp4"));
+}
+
 TEST_F(TreeCommandsTest, FailuresReachTheUserAsTheirMessages) {
   write_file(fs::path(root) / "a" / "x.mp4");
   struct Case {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "veltra/base/text/unicode.hpp"
+#include "veltra/models/entries/workspace_entry_matching.hpp"
 
 namespace veltra::models {
 
@@ -29,6 +30,9 @@ constexpr std::string_view kUpdateSourceSql =
 constexpr std::string_view kSelectCacheSql = "SELECT relative_path FROM video_cache";
 constexpr std::string_view kUpdateCacheSql = "UPDATE video_cache SET relative_path=? WHERE relative_path=?";
 
+constexpr std::string_view kSelectMediaPathsSql = "SELECT id, file_path, proxy_video_path FROM media_files";
+constexpr std::string_view kSelectTasksSql =
+    "SELECT media_file_id, status, parameters_json, result_json FROM task_executions WHERE project_space_id=?";
 constexpr std::string_view kSelectReviewsSql =
     "SELECT task_id, media_file_path, CASE WHEN json_valid(payload_json) THEN json_extract(payload_json, "
     "'$.mediaFilePath') END, CASE WHEN json_valid(payload_json) THEN json_extract(payload_json, '$.relativePath') END "
@@ -184,6 +188,43 @@ base::Result<RelocatedRecordCounts> relocate_workspace_entry_records(base::Conne
   }
   if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
   return counts;
+}
+
+base::Result<bool> workspace_entry_has_live_task(base::Connection& workspace, base::Connection& app,
+                                                 std::int64_t workspace_id, std::string_view relative_path,
+                                                 std::string_view workspace_root) {
+  auto media = workspace.prepare(kSelectMediaPathsSql);
+  if (!media) return std::unexpected(media.error());
+  auto rows = media->fetch_all([](const base::Row& row) -> base::Result<MediaPathRow> {
+    auto columns = row.columns<std::int64_t, std::string, std::optional<std::string>>();
+    if (!columns) return std::unexpected(columns.error());
+    auto& [id, file_path, proxy_video_path] = *columns;
+    return MediaPathRow{id, std::move(file_path), std::move(proxy_video_path)};
+  });
+  if (!rows) return std::unexpected(rows.error());
+  const std::vector<std::int64_t> media_ids = matching_media_ids(*rows, relative_path, workspace_root);
+
+  auto tasks = app.prepare(kSelectTasksSql);
+  if (!tasks) return std::unexpected(tasks.error());
+  bool live = false;
+  auto read = tasks->bind_all(workspace_id).for_each([&](const base::Row& row) -> base::Result<void> {
+    auto columns = row.columns<std::optional<std::int64_t>, std::string, std::optional<std::string>,
+                               std::optional<std::string>>();
+    if (!columns) return std::unexpected(columns.error());
+    const auto& [media_file_id, status, parameters_json, result_json] = *columns;
+    if (live || !is_live_task_status(status)) return {};
+    if (media_file_id && std::find(media_ids.begin(), media_ids.end(), *media_file_id) != media_ids.end()) {
+      live = true;
+      return {};
+    }
+    for (const auto* column : {&parameters_json, &result_json}) {
+      const std::optional<std::string> path = task_json_path(*column);
+      if (path && workspace_entry_path_matches(*path, relative_path, workspace_root)) live = true;
+    }
+    return {};
+  });
+  if (!read) return std::unexpected(read.error());
+  return live;
 }
 
 base::Result<std::int64_t> relocate_workspace_entry_app_records(base::Connection& app, std::int64_t workspace_id,

@@ -92,16 +92,32 @@ struct TreeEntryMove {
   std::filesystem::path destination;
   std::string old_relative_path;
   std::string new_relative_path;
+  bool is_rename = false;
 };
 
-// Moves the entry `relative_path` into the folder `target_directory` (empty: the root), under
-// `target_name` when given (validated), else under its own name. Nothing moves on failure.
+// The checked move of the entry `relative_path` into the folder `target_directory` (empty: the root),
+// under `target_name` when given (validated), else under its own name; the disk is not touched.
+// Refuses a source, target or destination in the workspace's hidden data folders.
+base::Result<TreeEntryMove> plan_tree_entry_move(const std::filesystem::path& workspace,
+                                                 std::string_view relative_path, std::string_view target_directory,
+                                                 std::optional<std::string_view> target_name);
+
+// The checked rename of the entry `relative_path` to `next_name` (validated) in its folder; the disk
+// is not touched.
+base::Result<TreeEntryMove> plan_tree_entry_rename(const std::filesystem::path& workspace,
+                                                   std::string_view relative_path, std::string_view next_name);
+
+// Renames the planned source onto its destination (same volume, contents not copied). Fails with
+// "Failed to move workspace entry <source> to <destination>: <reason>" ("rename" for a rename).
+base::Result<void> carry_out_tree_entry_move(const TreeEntryMove& move);
+
+// `plan_tree_entry_move`, then `carry_out_tree_entry_move`. Nothing moves on failure.
 base::Result<TreeEntryMove> move_tree_entry_on_disk(const std::filesystem::path& workspace,
                                                     std::string_view relative_path,
                                                     std::string_view target_directory,
                                                     std::optional<std::string_view> target_name);
 
-// Renames the entry `relative_path` to `next_name` (validated) in its folder. Nothing moves on failure.
+// `plan_tree_entry_rename`, then `carry_out_tree_entry_move`. Nothing moves on failure.
 base::Result<TreeEntryMove> rename_tree_entry_on_disk(const std::filesystem::path& workspace,
                                                       std::string_view relative_path, std::string_view next_name);
 

@@ -84,12 +84,14 @@ base::Result<TreeOperationResult> create_workspace_directory(const TreeCommandCo
                                                              std::string_view parent_relative_path,
                                                              std::string_view name);
 
-// Renames the entry `relative_path` to `next_name` in its folder, with its records.
+// Renames the entry `relative_path` to `next_name` in its folder, with its records. Errors:
+// `rust.workspace.entryBusyMove` while a live task refers to the entry or below, others mapped.
 base::Result<TreeOperationResult> rename_workspace_tree_entry(const TreeCommandContext& context,
                                                               std::int32_t workspace_id, std::string_view relative_path,
                                                               std::string_view next_name);
 
-// Moves the entry into `target_directory` (empty: the root), optionally under `target_name`.
+// Moves the entry into `target_directory` (empty: the root), optionally under `target_name`, with
+// its records. Errors as for the rename.
 base::Result<TreeOperationResult> move_workspace_tree_entry(const TreeCommandContext& context,
                                                             std::int32_t workspace_id,
                                                             std::string_view source_relative_path,

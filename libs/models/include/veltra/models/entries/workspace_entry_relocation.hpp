@@ -56,6 +56,14 @@ std::optional<std::string> relocated_entry_path(std::string_view stored_path, co
 base::Result<RelocatedRecordCounts> relocate_workspace_entry_records(base::Connection& connection,
                                                                      const WorkspaceEntryRelocation& relocation);
 
+// True when a task of workspace `workspace_id` on `app` (the application database) in a live status
+// (`is_live_task_status`) refers to the entry `relative_path` or something below it: by the id of a
+// media row of `workspace` at or below it, or by the path its parameters or result name. Such a task
+// would go on with, or write results for, a path that no longer exists. Errors: SQLite's text.
+base::Result<bool> workspace_entry_has_live_task(base::Connection& workspace, base::Connection& app,
+                                                 std::int64_t workspace_id, std::string_view relative_path,
+                                                 std::string_view workspace_root);
+
 // Rewrites the correction reviews and accepted corrections of workspace `workspace_id` on `app` (the
 // application database), inside the caller's transaction, and returns how many rows changed.
 // Errors: SQLite's text of the first failing statement.
