@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "veltra/base/database/database_paths.hpp"
+#include "veltra/base/database/database_preparation.hpp"
+#include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/i18n/messages.hpp"
+#include "veltra/base/sqlite/sqlite_vec_extension.hpp"
 #include "veltra/core/video_cache/video_cache_store.hpp"
 #include "veltra/models/workspaces/workspace_store.hpp"
 #include "veltra/test_support/database_test_support.hpp"
@@ -317,6 +320,27 @@ TEST_F(TreeCommandsTest, DeleteRemovesRecordsAndDiskTogetherUnlessATaskIsLive) {
   EXPECT_EQ(query_strings(tasks, "SELECT CAST(COUNT(*) AS TEXT) FROM task_executions"), (std::vector<std::string>{"0"}));
   const fs::path staging = *base::workspace_hidden_dir(fs::path(root)) / "deleted";
   EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging));
+}
+
+TEST_F(TreeCommandsTest, DeleteClearsTheVectorRowsOfTheEntry) {
+  write_file(fs::path(root) / "clips" / "a.mp4");
+  {
+    base::Connection db = workspace_db();
+    run_script(db, replace_all(replace_all(std::string(kMediaSql), "{id}", std::to_string(id)), "{root}", root));
+  }
+  ASSERT_TRUE(base::ensure_sqlite_vec_extension());
+  const fs::path vectors = *base::workspace_vector_db_path(fs::path(root));
+  ASSERT_TRUE(base::prepare_database(vectors, base::VECTOR_SCHEMA_SQL));
+  {
+    base::Connection vec = open_or_die(vectors, {});
+    run_script(vec, "INSERT INTO shots (id, video_id, shot_index, start_pts, end_pts, start_ms, end_ms) VALUES "
+                    "(1, 1, 0, 0, 1, 0, 1), (3, 3, 0, 0, 1, 0, 1)");
+  }
+  auto deleted = delete_workspace_tree_entry(context, id, "clips/a.mp4");
+  ASSERT_TRUE(deleted) << deleted.error().message;
+  base::Connection vec = open_or_die(vectors, {});
+  EXPECT_EQ(query_strings(vec, "SELECT CAST(video_id AS TEXT) FROM shots"), (std::vector<std::string>{"3"}));
+  EXPECT_FALSE(fs::exists(fs::path(root) / "clips" / "a.mp4"));
 }
 
 TEST_F(TreeCommandsTest, AFailedDeletePutsTheEntryBack) {
