@@ -2,8 +2,11 @@
 // entries over the command dispatcher the pages use:
 //
 //   Veltra --version
-//   Veltra --invoke <command> [<json arguments>]   one call; its envelope as JSON on standard output,
-//                                                   exit 0 for "ok" and 1 for "error"
+//   Veltra --invoke <command> [<json arguments>] [--select <path>]...
+//                                                   one call; its envelope as JSON on standard output,
+//                                                   exit 0 for "ok" and 1 for "error"; each --select
+//                                                   records a path in the file-system access scope, as
+//                                                   a pick in the native file dialog does
 //   Veltra --serve [--port N] [--frontend DIR]      the loopback HTTP bridge; prints its launch address
 //                                                   and serves until SIGINT or SIGTERM
 //
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,12 +30,13 @@
 #include "bridge/event_hub.hpp"
 #include "bridge/http_bridge.hpp"
 #include "bridge/invoke.hpp"
+#include "commands/file_system_scope.hpp"
 #include "commands/managed_states.hpp"
 #include "veltra/base/database/database_paths.hpp"
 #include "veltra/base/files/app_paths.hpp"
+#include "veltra/base/logging/log.hpp"
 #include "veltra/core/config/config_store.hpp"
 #include "veltra/core/config/program_crash_reporting.hpp"
-#include "veltra/base/logging/log.hpp"
 
 namespace {
 
@@ -41,7 +46,7 @@ namespace commands = veltra::desktop::commands;
 
 constexpr std::string_view kUsage =
     "usage: Veltra --version\n"
-    "       Veltra --invoke <command> [<json arguments>]\n"
+    "       Veltra --invoke <command> [<json arguments>] [--select <path>]...\n"
     "       Veltra --serve [--port N] [--frontend DIR]\n";
 
 int usage_error(std::string_view message) {
@@ -51,25 +56,39 @@ int usage_error(std::string_view message) {
 }
 
 // The application's command interface with the states that start-up registers, sending its events
-// through `hub`. Fails when the configuration store cannot be prepared.
-veltra::base::Result<bindings::CommandBuilder> start_command_interface(bridge::EventHub& hub) {
-  if (auto store = veltra::core::init_config_store(); !store) return std::unexpected(store.error());
+// through `hub` and reading picked paths from `scope`. Records the application storage directory (the
+// local data directory, home of the application database) first. Fails when that directory or the
+// configuration store cannot be prepared.
+veltra::base::Result<bindings::CommandBuilder> start_command_interface(
+    bridge::EventHub& hub, std::shared_ptr<commands::FileSystemScope> scope = std::make_shared<commands::FileSystemScope>()) {
   auto local_data = veltra::base::app_local_data_dir();
   if (!local_data) return std::unexpected(local_data.error());
   if (auto storage = veltra::base::init_app_storage_dir(*local_data); !storage) return std::unexpected(storage.error());
+  if (auto store = veltra::core::init_config_store(); !store) return std::unexpected(store.error());
   bindings::AppContext context;
   context.emit_event = hub.emit_function();
+  context.states->manage(std::move(scope));
   context.states->manage(std::make_shared<commands::PendingAuthCallbackState>());
   context.states->manage(std::make_shared<commands::ModelDownloadExitState>());
   context.states->manage(std::make_shared<commands::DownloadResolutionState>());
   return bindings::build_command_builder(std::move(context));
 }
 
-int run_invoke(const std::vector<std::string_view>& args) {
+int run_invoke(std::vector<std::string_view> args) {
+  auto scope = std::make_shared<commands::FileSystemScope>();
+  for (std::size_t i = 1; i < args.size();) {
+    if (args[i] != "--select") {
+      ++i;
+      continue;
+    }
+    if (i + 1 == args.size()) return usage_error("--select takes a path");
+    scope->allow(std::filesystem::path(args[i + 1]));
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+  }
   if (args.empty() || args.size() > 2) return usage_error("--invoke takes a command name and optional JSON arguments");
   veltra::base::log::init_log_formatter();
   bridge::EventHub hub;
-  auto command_interface = start_command_interface(hub);
+  auto command_interface = start_command_interface(hub, std::move(scope));
   if (!command_interface) {
     std::fprintf(stderr, "Veltra: %s\n", command_interface.error().message.c_str());
     return 1;

@@ -2,8 +2,10 @@
 // cards, category videos, shots and highlights, the media state and audio diagnosis of a workspace
 // video, the bounds of the login windows, and the hotwords that the dazozo command loads.
 //
-// Invariants: keys are camelCase; unknown keys are skipped. Durations and sizes are 64-bit floats, null
-// where unknown; shot positions are signed 32-bit milliseconds, highlight positions 64-bit floats.
+// Invariants: keys are camelCase; unknown keys are skipped. A shot's eight descriptive texts are left
+// out of its JSON when absent; every other absent value is written as null. Durations and sizes are
+// 64-bit floats, null where unknown; shot positions are signed 32-bit milliseconds, highlight
+// positions 64-bit floats (NaN and infinities written as null).
 #pragma once
 
 #include <cstdint>
@@ -107,14 +109,14 @@ constexpr auto describe_type(std::type_identity<WorkspaceVideoShot>) {
               required_field("endMs", &R::end_ms),
               optional_field("asrText", &R::asr_text),
               required_field("isHighlighted", &R::is_highlighted),
-              defaulted_field("segmentSource", &R::segment_source),
-              defaulted_field("summary", &R::summary),
-              defaulted_field("scenePrimary", &R::scene_primary),
-              defaulted_field("primaryAction", &R::primary_action),
-              defaulted_field("shotSize", &R::shot_size),
-              defaulted_field("ocrText", &R::ocr_text),
-              defaulted_field("schemaVersion", &R::schema_version),
-              defaulted_field("visualModel", &R::visual_model),
+              defaulted_field("segmentSource", &R::segment_source).write(WriteRule::omit_if_absent),
+              defaulted_field("summary", &R::summary).write(WriteRule::omit_if_absent),
+              defaulted_field("scenePrimary", &R::scene_primary).write(WriteRule::omit_if_absent),
+              defaulted_field("primaryAction", &R::primary_action).write(WriteRule::omit_if_absent),
+              defaulted_field("shotSize", &R::shot_size).write(WriteRule::omit_if_absent),
+              defaulted_field("ocrText", &R::ocr_text).write(WriteRule::omit_if_absent),
+              defaulted_field("schemaVersion", &R::schema_version).write(WriteRule::omit_if_absent),
+              defaulted_field("visualModel", &R::visual_model).write(WriteRule::omit_if_absent),
               optional_field("thumbnailPath", &R::thumbnail_path),
               required_field("faceClusterIds", &R::face_cluster_ids));
 }

@@ -11,7 +11,7 @@
 
 namespace veltra::desktop::commands {
 
-inline constexpr std::array<std::string_view, 211> kUnimplementedCommands = {
+inline constexpr std::array<std::string_view, 198> kUnimplementedCommands = {
     "submit_video_link",
     "track_analytics_event",
     "install_cli",
@@ -27,7 +27,6 @@ inline constexpr std::array<std::string_view, 211> kUnimplementedCommands = {
     "resolve_model_download_exit",
     "enqueue_media_processing",
     "search_workspace_subtitle_text",
-    "import_workspace_files",
     "format_subtitle_export",
     "format_video_summary_export",
     "xiaohongshu_video_states",
@@ -129,24 +128,12 @@ inline constexpr std::array<std::string_view, 211> kUnimplementedCommands = {
     "rename_workspace",
     "delete_workspace",
     "show_workspace_selector",
-    "create_workspace_indexes",
-    "create_workspace_file_index",
-    "create_workspace_lightweight_indexes",
-    "list_indexed_workspace_media_paths",
-    "get_workspace_media_index_asset",
     "get_workspace_video_description",
     "get_workspace_video_publication",
     "get_workspace_cached_video_publication",
     "get_workspace_video_source_url",
     "list_workspace_category_videos",
     "list_workspace_video_cards",
-    "list_workspace_video_shots",
-    "list_workspace_video_highlights",
-    "list_workspace_highlight_files",
-    "delete_workspace_video_highlights",
-    "mark_workspace_video_shots_highlighted",
-    "search_workspace_video_shots",
-    "unmark_workspace_video_shots_highlighted",
     "get_workspace_media_duration_seconds",
     "get_workspace_video_playback_path",
     "open_workspace_in_file_manager",

@@ -1,4 +1,4 @@
-// Lock files over open(O_CREAT | O_CLOEXEC) and flock(LOCK_EX).
+// Lock files over open(O_CREAT | O_CLOEXEC) and flock(LOCK_EX or LOCK_SH).
 #include "veltra/base/files/lock_file.hpp"
 
 #include <fcntl.h>
@@ -22,6 +22,8 @@ Result<UniqueFd> open_lock_file(const std::filesystem::path& path) {
   return fd;
 }
 
+int flock_operation(LockMode mode) { return mode == LockMode::shared ? LOCK_SH : LOCK_EX; }
+
 }  // namespace
 
 LockFile::LockFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
@@ -42,10 +44,10 @@ LockFile::~LockFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-Result<std::optional<LockFile>> LockFile::try_acquire(const std::filesystem::path& path) {
+Result<std::optional<LockFile>> LockFile::try_acquire(const std::filesystem::path& path, LockMode mode) {
   auto fd = open_lock_file(path);
   if (!fd) return std::unexpected(fd.error());
-  while (::flock(fd->get(), LOCK_EX | LOCK_NB) != 0) {
+  while (::flock(fd->get(), flock_operation(mode) | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) return std::nullopt;
     return fail(fmt::format("failed to lock {}: {}", path.string(), errno_text(errno)));
@@ -53,10 +55,10 @@ Result<std::optional<LockFile>> LockFile::try_acquire(const std::filesystem::pat
   return LockFile(path, fd->release());
 }
 
-Result<LockFile> LockFile::acquire(const std::filesystem::path& path) {
+Result<LockFile> LockFile::acquire(const std::filesystem::path& path, LockMode mode) {
   auto fd = open_lock_file(path);
   if (!fd) return std::unexpected(fd.error());
-  while (::flock(fd->get(), LOCK_EX) != 0) {
+  while (::flock(fd->get(), flock_operation(mode)) != 0) {
     if (errno == EINTR) continue;
     return fail(fmt::format("failed to lock {}: {}", path.string(), errno_text(errno)));
   }

@@ -54,6 +54,38 @@ TEST(LockFile, ExcludesOtherHoldersUntilReleased) {
   ASSERT_TRUE(again && again->has_value());
 }
 
+// Exit status of `flock -s -n <path> true`: 0 when a second process could take a shared lock.
+int second_process_try_shared_lock(const std::filesystem::path& path) {
+  auto result = run_process({"flock", {"-s", "-n", "-E", "1", path.string(), "true"}});
+  EXPECT_TRUE(result) << result.error().message;
+  return result && result->status.exit_code ? *result->status.exit_code : -1;
+}
+
+TEST(LockFile, SharedHoldersCoexistAndKeepExclusiveOut) {
+  TempDirectory dir;
+  auto path = dir / "lease.lock";
+  {
+    auto first = LockFile::try_acquire(path, LockMode::shared);
+    ASSERT_TRUE(first && first->has_value());
+    auto second = LockFile::acquire(path, LockMode::shared);
+    ASSERT_TRUE(second) << second.error().message;
+    EXPECT_EQ(second_process_try_shared_lock(path), 0);
+    EXPECT_EQ(second_process_try_lock(path), 1);
+    auto exclusive = LockFile::try_acquire(path, LockMode::exclusive);
+    ASSERT_TRUE(exclusive);
+    EXPECT_FALSE(exclusive->has_value()) << "a shared holder in this process keeps an exclusive one out";
+  }
+  {
+    auto exclusive = LockFile::try_acquire(path);
+    ASSERT_TRUE(exclusive && exclusive->has_value());
+    auto shared = LockFile::try_acquire(path, LockMode::shared);
+    ASSERT_TRUE(shared);
+    EXPECT_FALSE(shared->has_value()) << "an exclusive holder keeps shared ones out";
+    EXPECT_EQ(second_process_try_shared_lock(path), 1);
+  }
+  EXPECT_EQ(second_process_try_lock(path), 0);
+}
+
 TEST(LockFile, TryAcquireSeesAnotherProcessHoldingIt) {
   TempDirectory dir;
   auto path = dir / "config.store.lock";

@@ -24,7 +24,7 @@ namespace veltra::base {
 namespace {
 
 // Number of keys of the catalogue, in each language.
-constexpr std::size_t kFullCatalogueKeyCount = 741;
+constexpr std::size_t kFullCatalogueKeyCount = 747;
 // Texts with line breaks in the whole catalogue.
 constexpr std::size_t kFullCatalogueMultiLineTexts = 3;
 
@@ -59,6 +59,7 @@ const std::map<std::string, std::size_t> kKeysPerArea = {
     {"rust.asr", 22},                 {"rust.audio_slice", 3},            {"rust.ctc", 32},
     {"rust.language_detection", 23},  {"rust.model_download", 11},        {"rust.tessary", 2},
     {"rust.vad", 13},
+    {"rust.search", 6},
 };
 
 std::string area_of(const std::string& key) {

@@ -1,8 +1,6 @@
 // Opening the workspace video cache (see the header).
 #include "veltra/core/video_cache/video_cache_store.hpp"
 
-#include "veltra/core/video_cache/video_cache_entries.hpp"
-
 #include "veltra/base/database/database_paths.hpp"
 #include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
@@ -23,6 +21,13 @@ constexpr std::string_view kOpenVideoCacheSql[] = {
     "AND metadata_json IS NOT NULL AND json_valid(metadata_json) "
     "AND json_type(metadata_json, '$.relativePath') = 'text'",
 };
+
+constexpr std::string_view kVideoCacheTarget = "veltra::core::models::video_cache";
+
+base::Error video_cache_db_error(const base::Error& error) {
+  VELTRA_LOG_ERROR(kVideoCacheTarget, "Video cache database operation failed: " + error.message);
+  return base::Error{base::translate("space.io")};
+}
 
 }  // namespace
 

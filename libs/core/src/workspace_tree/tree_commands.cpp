@@ -13,14 +13,14 @@
 #include "veltra/base/sqlite/sqlite_vec_extension.hpp"
 #include "veltra/base/text/unicode.hpp"
 #include "veltra/base/text/uuid.hpp"
-#include "veltra/core/project_space/project_media_errors.hpp"
+#include "veltra/core/project_space/space_protection.hpp"
 #include "veltra/core/project_space/space_runtime.hpp"
-#include "veltra/core/video_cache/video_cache_entries.hpp"
 #include "veltra/core/video_cache/video_cache_store.hpp"
 #include "veltra/core/workspace_tree/file_tree.hpp"
 #include "veltra/models/entries/workspace_entry_matching.hpp"
 #include "veltra/models/entries/workspace_entry_relocation.hpp"
 #include "veltra/models/entries/workspace_entry_removal.hpp"
+#include "veltra/models/video_cache/video_cache_entries.hpp"
 #include "veltra/models/workspaces/workspace_paths.hpp"
 #include "veltra/models/workspaces/workspace_store.hpp"
 
@@ -31,8 +31,15 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kDeletedFolderName = "deleted";
+constexpr std::string_view kVideoCacheTarget = "veltra::core::models::video_cache";
 
 std::string lossy(const fs::path& path) { return base::to_valid_utf8(path.native()); }
+
+// A failed read of the video cache: logged with the database's text, answered with `space.io`.
+std::unexpected<base::Error> cache_read_failed(const base::Error& error) {
+  VELTRA_LOG_ERROR(kVideoCacheTarget, "Video cache database operation failed: " + error.message);
+  return base::fail(base::translate("space.io"));
+}
 
 std::unexpected<base::Error> mapped(const base::Error& error) {
   return base::fail(project_media_error_message(error.message));
@@ -218,11 +225,11 @@ base::Result<WorkspaceTreeSnapshot> load_workspace_tree(const fs::path& root, co
   if (!connection) return std::unexpected(connection.error());
   auto snapshot = workspace_tree_snapshot(root);
   if (!snapshot) return std::unexpected(snapshot.error());
-  auto entries = list_video_cache_entries(*connection);
-  if (!entries) return std::unexpected(entries.error());
+  auto entries = models::list_video_cache_entries(*connection);
+  if (!entries) return cache_read_failed(entries.error());
   (void)connection->close();
   fs::path canonical_root;
-  for (const VideoCacheEntry& entry : *entries) {
+  for (const models::VideoCacheEntry& entry : *entries) {
     auto resolved = models::resolve_workspace_relative_path(root, entry.relative_path);
     if (!resolved) continue;
     std::error_code ec;
@@ -260,7 +267,7 @@ base::Result<TreeOperationResult> create_workspace_directory(const TreeCommandCo
   auto root = resolve_workspace_root(context.app_database, workspace_id);
   if (!root) return std::unexpected(root.error());
   const std::shared_ptr<SpaceRuntime> runtime = space_runtime(workspace_id);
-  std::lock_guard lock(runtime->media_lock);
+  std::lock_guard lock(runtime->media_lock());
   if (auto created = create_tree_directory(fs::path(*root), parent_relative_path, name); !created) {
     VELTRA_LOG_ERROR(workspace_commands_log_target, "Create workspace directory failed: " + created.error().message);
     return base::fail(base::translate("rust.workspace.createFolderFailed"));
@@ -281,7 +288,7 @@ base::Result<TreeOperationResult> rename_workspace_tree_entry(const TreeCommandC
   auto root = resolve_workspace_root(context.app_database, workspace_id);
   if (!root) return std::unexpected(root.error());
   const std::shared_ptr<SpaceRuntime> runtime = space_runtime(workspace_id);
-  std::lock_guard lock(runtime->media_lock);
+  std::lock_guard lock(runtime->media_lock());
   auto result = move_entry_with_records(context, workspace_id, *root, [&] {
     return plan_tree_entry_rename(fs::path(*root), relative_path, next_name);
   });
@@ -297,7 +304,7 @@ base::Result<TreeOperationResult> move_workspace_tree_entry(const TreeCommandCon
   auto root = resolve_workspace_root(context.app_database, workspace_id);
   if (!root) return std::unexpected(root.error());
   const std::shared_ptr<SpaceRuntime> runtime = space_runtime(workspace_id);
-  std::lock_guard lock(runtime->media_lock);
+  std::lock_guard lock(runtime->media_lock());
   auto result = move_entry_with_records(context, workspace_id, *root, [&] {
     return plan_tree_entry_move(fs::path(*root), source_relative_path, target_directory, target_name);
   });
@@ -311,7 +318,7 @@ base::Result<TreeOperationResult> delete_workspace_tree_entry(const TreeCommandC
   auto root = resolve_workspace_root(context.app_database, workspace_id);
   if (!root) return std::unexpected(root.error());
   const std::shared_ptr<SpaceRuntime> runtime = space_runtime(workspace_id);
-  std::lock_guard lock(runtime->media_lock);
+  std::lock_guard lock(runtime->media_lock());
   auto result = delete_entry_locked(context, workspace_id, *root, relative_path);
   if (!result) return mapped(result.error());
   return result;

@@ -1,6 +1,8 @@
-// Exclusive locks between processes on a lock file (config.store.lock, db.executor.lock, ...).
+// Locks between processes on a lock file (config.store.lock, db.executor.lock, lease files, ...).
 //
-// A `LockFile` holds flock(LOCK_EX) on its own open of the file for as long as the object lives.
+// A `LockFile` holds flock on its own open of the file for as long as the object lives: exclusive
+// (LOCK_EX, one holder) or shared (LOCK_SH, any number of shared holders, none while an exclusive
+// one exists).
 // flock belongs to the open file description, so two `LockFile`s on one path exclude each other even
 // inside one process, and closing some other descriptor of the file never drops the lock (unlike
 // fcntl record locks). The descriptor is close-on-exec: a child started while the lock is held does
@@ -15,13 +17,16 @@
 
 namespace veltra::base {
 
+enum class LockMode { exclusive, shared };
+
 class LockFile {
  public:
-  // Takes the lock if nobody holds it. std::nullopt when another holder has it; an error when the
+  // Takes the lock if no conflicting holder has it. std::nullopt when one does; an error when the
   // file cannot be opened or locked ("failed to lock <path>: <reason>").
-  static Result<std::optional<LockFile>> try_acquire(const std::filesystem::path& path);
-  // Takes the lock, waiting without time-out for the current holder to release it.
-  static Result<LockFile> acquire(const std::filesystem::path& path);
+  static Result<std::optional<LockFile>> try_acquire(const std::filesystem::path& path,
+                                                     LockMode mode = LockMode::exclusive);
+  // Takes the lock, waiting without time-out for conflicting holders to release it.
+  static Result<LockFile> acquire(const std::filesystem::path& path, LockMode mode = LockMode::exclusive);
 
   LockFile(LockFile&& other) noexcept;
   LockFile& operator=(LockFile&& other) noexcept;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "veltra/base/errors/result.hpp"
+#include "veltra/core/project_space/space_protection.hpp"
 #include "veltra/core/workspace_files/workspace_file_records.hpp"
 
 namespace veltra::core {
@@ -38,14 +39,11 @@ namespace veltra::core {
 // The log target of the workspace commands.
 inline constexpr std::string_view workspace_commands_log_target = "veltra::core::commands::workspace";
 
-// True when a link is a supported platform video link (cached videos with such a link get a
-// placeholder when their file is gone). Empty: no link is.
-using VideoLinkCheck = std::function<bool(std::string_view link)>;
-
 // What the tree commands need from the application.
 struct TreeCommandContext {
   // The application database holding `project_spaces` and the task queue.
   std::filesystem::path app_database;
+  // Cached videos whose file is gone get a placeholder when their link passes; empty: none does.
   VideoLinkCheck is_video_link;
 };
 
