@@ -14,6 +14,7 @@
 
 #include <fmt/core.h>
 
+#include "library_bench.hpp"
 #include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/sqlite/sqlite.hpp"
@@ -23,23 +24,7 @@
 namespace {
 
 using namespace veltra::base;
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-template <class T>
-T check(Result<T> result, const char* what) {
-  if (!result) {
-    fmt::print(stderr, "bench_database: {} failed: {}\n", what, result.error().message);
-    std::exit(1);
-  }
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using namespace veltra::bench;
 
 void bench_prepare(const std::filesystem::path& dir) {
   std::filesystem::path path = dir / "prepared/.veltra/db.sqlite";

@@ -15,6 +15,7 @@
 
 #include <fmt/core.h>
 
+#include "library_bench.hpp"
 #include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/sqlite/sqlite.hpp"
@@ -24,21 +25,10 @@
 namespace {
 
 using namespace veltra;
-using Clock = std::chrono::steady_clock;
+using namespace veltra::bench;
 
 constexpr int kFiles = 2'000;
 constexpr int kMetadataEntries = 25;
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-template <class T>
-T check(base::Result<T> result, const char* what) {
-  if (!result) {
-    fmt::print(stderr, "bench_media: {} failed: {}\n", what, result.error().message);
-    std::exit(1);
-  }
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
 
 std::string relative_path_of(int file) { return fmt::format("clips/{:04}/clip-{}.mp4", file / 100, file); }
 

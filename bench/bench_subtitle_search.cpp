@@ -17,6 +17,7 @@
 
 #include <fmt/core.h>
 
+#include "library_bench.hpp"
 #include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/sqlite/sqlite.hpp"
@@ -28,29 +29,13 @@
 namespace {
 
 using namespace veltra;
-using Clock = std::chrono::steady_clock;
+using namespace veltra::bench;
 
 constexpr int kFiles = 50;
 constexpr int kLinesPerTranscript = 600;
 constexpr int kSoundEventsPerFile = 120;
 constexpr int kHighlightsPerFile = 8;
 constexpr std::int64_t kLineMs = 3000;
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-template <class T>
-T check(base::Result<T> result, const char* what) {
-  if (!result) {
-    fmt::print(stderr, "bench_subtitle_search: {} failed: {}\n", what, result.error().message);
-    std::exit(1);
-  }
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 const std::vector<std::string> kWords = {"the", "model", "search", "we", "talk", "about", "data", "and", "then",
                                          "really", "people", "think", "video", "podcast", "because", "right"};

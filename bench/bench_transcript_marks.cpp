@@ -16,6 +16,7 @@
 
 #include <fmt/core.h>
 
+#include "library_bench.hpp"
 #include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/sqlite/sqlite.hpp"
@@ -26,27 +27,11 @@
 namespace {
 
 using namespace veltra;
-using Clock = std::chrono::steady_clock;
+using namespace veltra::bench;
 
 constexpr int kLines = 10'000;
 constexpr int kChapters = 200;
 constexpr std::int64_t kTranscript = 1;
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-template <class T>
-T check(base::Result<T> result, const char* what) {
-  if (!result) {
-    fmt::print(stderr, "bench_transcript_marks: {} failed: {}\n", what, result.error().message);
-    std::exit(1);
-  }
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // One transcript of kLines lines (ids 1..kLines, each "第N句 with 😀 text"), a current note with
 // kChapters chapters and two AI highlights per chapter.

@@ -15,6 +15,7 @@
 
 #include <fmt/core.h>
 
+#include "library_bench.hpp"
 #include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/sqlite/sqlite.hpp"
@@ -25,27 +26,11 @@
 namespace {
 
 using namespace veltra;
-using Clock = std::chrono::steady_clock;
+using namespace veltra::bench;
 
 constexpr int kSegments = 10'000;
 constexpr int kWordsPerSegment = 12;
 constexpr int kRuns = 3;
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-template <class T>
-T check(base::Result<T> result, const char* what) {
-  if (!result) {
-    fmt::print(stderr, "bench_transcript_records: {} failed: {}\n", what, result.error().message);
-    std::exit(1);
-  }
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 models::TranscriptSave make_save() {
   models::TranscriptSave save;

@@ -15,6 +15,7 @@
 
 #include <fmt/core.h>
 
+#include "library_bench.hpp"
 #include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/sqlite/sqlite.hpp"
@@ -25,29 +26,13 @@
 namespace {
 
 using namespace veltra;
-using Clock = std::chrono::steady_clock;
+using namespace veltra::bench;
 
 constexpr int kLines = 3000;
 constexpr int kDimensions = 256;
 constexpr int kRounds = 5;
 constexpr std::int64_t kTask = 1;
 constexpr std::string_view kMediaPath = "/bench/a.mp4";
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-template <class T>
-T check(base::Result<T> result, const char* what) {
-  if (!result) {
-    fmt::print(stderr, "bench_transcript_snapshots: {} failed: {}\n", what, result.error().message);
-    std::exit(1);
-  }
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // Lines of transcript 1 with ids from `first_id`, their documents and vectors.
 void write_lines(base::Connection& workspace, base::Connection& vectors, std::int64_t first_id, std::mt19937& random) {

@@ -11,7 +11,7 @@
 
 namespace veltra::desktop::commands {
 
-inline constexpr std::array<std::string_view, 198> kUnimplementedCommands = {
+inline constexpr std::array<std::string_view, 190> kUnimplementedCommands = {
     "submit_video_link",
     "track_analytics_event",
     "install_cli",
@@ -128,14 +128,6 @@ inline constexpr std::array<std::string_view, 198> kUnimplementedCommands = {
     "rename_workspace",
     "delete_workspace",
     "show_workspace_selector",
-    "get_workspace_video_description",
-    "get_workspace_video_publication",
-    "get_workspace_cached_video_publication",
-    "get_workspace_video_source_url",
-    "list_workspace_category_videos",
-    "list_workspace_video_cards",
-    "get_workspace_media_duration_seconds",
-    "get_workspace_video_playback_path",
     "open_workspace_in_file_manager",
     "complete_workspace_selection",
     "get_transcript_speaker_recognition_context",

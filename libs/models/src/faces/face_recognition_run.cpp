@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "veltra/base/i18n/messages.hpp"
 #include "veltra/models/faces/face_store.hpp"
+#include "veltra/models/shots/video_shot_store.hpp"
 
 namespace veltra::models {
 namespace {
@@ -17,8 +17,7 @@ constexpr std::string_view kKeyframePositionsSql =
 
 // The shot records' error, "Failed to persist video shot vectors: <detail>".
 std::unexpected<base::Error> fail_keyframe_positions(std::string_view detail) {
-  return base::fail(
-      base::translate_with_args("rust.index.error.persist_video_vectors_failed", std::nullopt, {{"error", detail}}));
+  return base::fail(persist_video_vectors_error(detail));
 }
 
 base::Result<VideoKeyframePosition> read_keyframe_position(const base::Row& row) {

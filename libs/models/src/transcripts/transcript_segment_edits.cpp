@@ -8,6 +8,7 @@
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/text/unicode.hpp"
 #include "veltra/base/time/clock.hpp"
+#include "veltra/models/corrections/correction_review_store.hpp"
 #include "veltra/models/transcripts/stored_transcript_records.hpp"
 
 namespace veltra::models {
@@ -46,7 +47,7 @@ constexpr MarkTableSql kHighlightedRanges{
 std::unexpected<base::Error> fail_stale() { return base::fail(base::translate("rust.ai_correction.stale")); }
 std::unexpected<base::Error> fail_invalid() { return base::fail(base::translate("rust.ai_correction.invalid")); }
 std::unexpected<base::Error> fail_database(const base::Error& error) {
-  return base::fail(base::translate_with_args("rust.ai_correction.failed", std::nullopt, {{"error", error.message}}));
+  return base::fail(ai_correction_error(error.message));
 }
 
 struct StoredMark {

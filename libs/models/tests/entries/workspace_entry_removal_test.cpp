@@ -441,16 +441,13 @@ TEST_F(WorkspaceEntryRemovalTest, AnUnusableTaskDatabaseIsAStorageFailure) {
 
 TEST_F(WorkspaceEntryRemovalTest, ATaskQueueHeldByAnotherWriterIsAStorageFailure) {
   attach(vector_db_);
-  auto other = base::Connection::open(app_db_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(other) << other.error().message;
-  auto held = other->begin(base::TransactionKind::immediate);
-  ASSERT_TRUE(held) << held.error().message;
+  base::testing::HeldWriteLock held(app_db_);
   // The removal waits for the lock up to its connection's busy timeout, then gives up.
   auto removed = remove(removal("clips"));
   ASSERT_FALSE(removed);
   EXPECT_EQ(removed.error().message, kIoMessage);
   EXPECT_TRUE(fs::is_regular_file(root_ / "clips" / "a.mp4"));
-  ASSERT_TRUE(held->rollback());
+  ASSERT_TRUE(held.release());
   EXPECT_EQ(workspace_rows("SELECT count(*) FROM media_files"), Rows{"5"});
 }
 

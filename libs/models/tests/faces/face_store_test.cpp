@@ -181,16 +181,12 @@ TEST_F(FaceEmbeddingDimension, AFailedRebuildRestoresTablesAndConfiguration) {
 }
 
 TEST_F(FaceEmbeddingDimension, TheCheckTakesTheWriteLockBeforeReading) {
-  auto other = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(other) << other.error().message;
-  auto lock = other->begin(base::TransactionKind::immediate);
-  ASSERT_TRUE(lock) << lock.error().message;
-  auto mine = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(mine) << mine.error().message;
+  base::testing::HeldWriteLock lock(path_);
+  auto mine = base::testing::open_without_waiting_or_die(path_);
   // Even an unchanged dimension is read under the lock: a reader outside it could act on a count
   // that the other writer is about to change.
   for (const std::size_t dimension : {std::size_t{512}, std::size_t{256}}) {
-    auto ensured = ensure_face_embedding_dimension(*mine, dimension);
+    auto ensured = ensure_face_embedding_dimension(mine, dimension);
     ASSERT_FALSE(ensured);
     EXPECT_EQ(ensured.error().message, "Face vector database operation failed: database is locked");
   }

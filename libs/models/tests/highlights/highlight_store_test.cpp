@@ -17,7 +17,6 @@
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/models/highlights/highlight_store.hpp"
 #include "veltra/test_support/database_test_support.hpp"
-#include "veltra/test_support/temp_directory.hpp"
 #include "veltra/test_support/test_files.hpp"
 
 namespace veltra::models {
@@ -65,16 +64,9 @@ NewHighlight new_highlight(double start, double end, std::string source = "llm",
   return h;
 }
 
-class HighlightStore : public ::testing::Test {
+class HighlightStore : public base::testing::DatabaseTest {
  protected:
-  void SetUp() override {
-    base::set_process_locale("en");
-    auto prepared = base::prepare_database(path_, base::MAIN_SCHEMA_SQL);
-    ASSERT_TRUE(prepared) << prepared.error().message;
-    connection_.emplace(base::testing::open_or_die(path_));
-    run_script(db(), kFixtureSql);
-  }
-  base::Connection& db() { return *connection_; }
+  HighlightStore() : DatabaseTest({.file_name = ".veltra/db.sqlite", .fixture_sql = kFixtureSql}) {}
 
   void save_or_fail(std::int64_t video, std::vector<NewHighlight> highlights) {
     auto saved = save_llm_highlights(path_, video, highlights);
@@ -97,10 +89,6 @@ class HighlightStore : public ::testing::Test {
   std::string failure(std::string_view error) {
     return fmt::format("Failed to open SQLite database {}: {}", path_.string(), error);
   }
-
-  base::TempDirectory temp_;
-  std::filesystem::path path_ = temp_ / ".veltra" / "db.sqlite";
-  std::optional<base::Connection> connection_;
 };
 
 TEST_F(HighlightStore, FindsTheSourceMediaByItsExactPath) {

@@ -10,68 +10,32 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "veltra/base/database/database_preparation.hpp"
-#include "veltra/base/database/schema_scripts.hpp"
+#include "marks/marks_test_support.hpp"
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/time/clock.hpp"
 #include "veltra/models/marks/deleted_gap_store.hpp"
 #include "veltra/test_support/database_test_support.hpp"
-#include "veltra/test_support/temp_directory.hpp"
 
 namespace veltra::models {
 namespace {
 
 using base::testing::database_snapshot;
-using base::testing::open_or_die;
-using base::testing::query_int;
 using base::testing::query_strings;
 using base::testing::run_script;
 
-constexpr std::int64_t kTranscript = 3;
-constexpr std::int64_t kOtherTranscript = 4;
-
-constexpr std::string_view kFixtureSql = R"sql(
-INSERT INTO project_spaces (id, name, local_path) VALUES (1, 'one', '/w/one');
-INSERT INTO media_files (id, project_space_id, file_path, file_name, media_type)
-  VALUES (7, 1, '/w/one/a.mp4', 'a.mp4', 'video'), (8, 1, '/w/one/b.mp4', 'b.mp4', 'video');
-INSERT INTO transcripts (id, project_space_id, media_file_id, updated_at) VALUES (3, 1, 7, 100), (4, 1, 8, 100);
-)sql";
-
-// Makes the next commit fail: touching a transcript adds a row whose foreign key is only checked at
-// commit, and it points nowhere.
-constexpr std::string_view kBlockCommitSql = R"sql(
-CREATE TABLE commit_blocker (ref INTEGER REFERENCES transcripts(id) DEFERRABLE INITIALLY DEFERRED);
-CREATE TRIGGER block_commit AFTER UPDATE OF updated_at ON transcripts
-  BEGIN INSERT INTO commit_blocker (ref) VALUES (999); END;
-)sql";
+using testing::kBlockCommitSql;
+using testing::kOtherTranscript;
+using testing::kTranscript;
 
 using Keys = std::vector<std::string>;
 
-class DeletedGapStore : public ::testing::Test {
+class DeletedGapStore : public testing::TranscriptMarksTest {
  protected:
-  void SetUp() override {
-    base::set_process_locale("en");
-    auto prepared = base::prepare_database(path_, base::MAIN_SCHEMA_SQL);
-    ASSERT_TRUE(prepared) << prepared.error().message;
-    connection_.emplace(open_or_die(path_));
-    run_script(db(), kFixtureSql);
-  }
-  base::Connection& db() { return *connection_; }
-
   Keys keys_of(std::int64_t transcript = kTranscript) {
     auto keys = load_deleted_gap_keys(db(), transcript);
     EXPECT_TRUE(keys) << keys.error().message;
     return keys ? *keys : Keys{};
   }
-  std::int64_t transcript_stamp(std::int64_t transcript = kTranscript) {
-    return query_int(db(), fmt::format("SELECT updated_at FROM transcripts WHERE id = {}", transcript));
-  }
-
-  base::TestClock clock_;
-  base::ScopedClock scoped_clock_{clock_};
-  base::TempDirectory temp_;
-  std::filesystem::path path_ = temp_ / "db.sqlite";
-  std::optional<base::Connection> connection_;
 };
 
 TEST_F(DeletedGapStore, KeysKeepThePlaceOfTheirFirstMarking) {
@@ -112,13 +76,10 @@ TEST_F(DeletedGapStore, UnmarkingRemovesOnlyThatTranscriptsKeys) {
 TEST_F(DeletedGapStore, EmptyListsWriteNothingAndOpenNoTransaction) {
   ASSERT_TRUE(persist_deleted_gaps(db(), kTranscript, Keys{"a"}));
   run_script(db(), "UPDATE transcripts SET updated_at = 100;");
-  auto other = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(other) << other.error().message;
-  auto lock = other->begin(base::TransactionKind::immediate);
-  ASSERT_TRUE(lock) << lock.error().message;
+  base::testing::HeldWriteLock lock(path_);
   EXPECT_TRUE(persist_deleted_gaps(db(), kTranscript, Keys{}));
   EXPECT_TRUE(delete_deleted_gaps(db(), kTranscript, Keys{}));
-  ASSERT_TRUE(lock->rollback());
+  ASSERT_TRUE(lock.release());
   EXPECT_EQ(keys_of(), Keys{"a"});
   EXPECT_EQ(transcript_stamp(), 100);
 }
@@ -172,25 +133,21 @@ TEST_F(DeletedGapStore, FailedWritesLeaveTheDatabaseAsItWas) {
 }
 
 TEST_F(DeletedGapStore, OpeningAndReadingFailuresAreLocalised) {
-  auto other = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(other) << other.error().message;
-  auto lock = other->begin(base::TransactionKind::immediate);
-  ASSERT_TRUE(lock) << lock.error().message;
-  auto mine = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(mine) << mine.error().message;
+  base::testing::HeldWriteLock lock(path_);
+  auto mine = base::testing::open_without_waiting_or_die(path_);
   for (bool persist : {true, false}) {
     SCOPED_TRACE(persist ? "marking" : "unmarking");
-    auto written = persist ? persist_deleted_gaps(*mine, kTranscript, Keys{"a"})
-                           : delete_deleted_gaps(*mine, kTranscript, Keys{"a"});
+    auto written = persist ? persist_deleted_gaps(mine, kTranscript, Keys{"a"})
+                           : delete_deleted_gaps(mine, kTranscript, Keys{"a"});
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().message, "Failed to open deleted gaps transaction: database is locked");
   }
   base::set_process_locale("zh");
-  auto localized = persist_deleted_gaps(*mine, kTranscript, Keys{"a"});
+  auto localized = persist_deleted_gaps(mine, kTranscript, Keys{"a"});
   base::set_process_locale("en");
   ASSERT_FALSE(localized);
   EXPECT_EQ(localized.error().message, "开启字幕停顿删除事务失败：database is locked");
-  ASSERT_TRUE(lock->rollback());
+  ASSERT_TRUE(lock.release());
 
   run_script(db(), "DROP TABLE transcript_deleted_gaps;");
   auto loaded = load_deleted_gap_keys(db(), kTranscript);

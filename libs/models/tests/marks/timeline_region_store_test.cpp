@@ -10,42 +10,24 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "veltra/base/database/database_preparation.hpp"
-#include "veltra/base/database/schema_scripts.hpp"
+#include "marks/marks_test_support.hpp"
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/time/clock.hpp"
 #include "veltra/models/marks/timeline_region_store.hpp"
 #include "veltra/test_support/database_test_support.hpp"
-#include "veltra/test_support/temp_directory.hpp"
 
 namespace veltra::models {
 namespace {
 
 using base::testing::database_snapshot;
-using base::testing::open_or_die;
 using base::testing::query_int;
-using base::testing::query_strings;
 using base::testing::run_script;
 
-constexpr std::int64_t kTranscript = 3;
-constexpr std::int64_t kOtherTranscript = 4;
+using testing::kBlockCommitSql;
+using testing::kOtherTranscript;
+using testing::kTranscript;
 constexpr std::string_view kInvalid = "The transcript timeline region has an invalid time range";
 constexpr std::string_view kOverlap = "Transcript timeline regions of the same type cannot overlap";
-
-constexpr std::string_view kFixtureSql = R"sql(
-INSERT INTO project_spaces (id, name, local_path) VALUES (1, 'one', '/w/one');
-INSERT INTO media_files (id, project_space_id, file_path, file_name, media_type)
-  VALUES (7, 1, '/w/one/a.mp4', 'a.mp4', 'video'), (8, 1, '/w/one/b.mp4', 'b.mp4', 'video');
-INSERT INTO transcripts (id, project_space_id, media_file_id, updated_at) VALUES (3, 1, 7, 100), (4, 1, 8, 100);
-)sql";
-
-// Makes the next commit fail: touching a transcript adds a row whose foreign key is only checked at
-// commit, and it points nowhere.
-constexpr std::string_view kBlockCommitSql = R"sql(
-CREATE TABLE commit_blocker (ref INTEGER REFERENCES transcripts(id) DEFERRABLE INITIALLY DEFERRED);
-CREATE TRIGGER block_commit AFTER UPDATE OF updated_at ON transcripts
-  BEGIN INSERT INTO commit_blocker (ref) VALUES (999); END;
-)sql";
 
 using Regions = std::vector<TranscriptTimelineRegionTime>;
 
@@ -106,17 +88,8 @@ TEST(TimelineRegionCheck, ReportsTheFirstOffendingRegionInStartOrder) {
   EXPECT_EQ(invalid.error().message, "字幕时间线区块的时间范围无效");
 }
 
-class TimelineRegionStore : public ::testing::Test {
+class TimelineRegionStore : public testing::TranscriptMarksTest {
  protected:
-  void SetUp() override {
-    base::set_process_locale("en");
-    auto prepared = base::prepare_database(path_, base::MAIN_SCHEMA_SQL);
-    ASSERT_TRUE(prepared) << prepared.error().message;
-    connection_.emplace(open_or_die(path_));
-    run_script(db(), kFixtureSql);
-  }
-  base::Connection& db() { return *connection_; }
-
   void replace_or_fail(const Regions& regions, std::int64_t transcript = kTranscript) {
     auto replaced = replace_timeline_region_times(db(), transcript, regions);
     ASSERT_TRUE(replaced) << replaced.error().message;
@@ -126,15 +99,6 @@ class TimelineRegionStore : public ::testing::Test {
     EXPECT_TRUE(loaded) << loaded.error().message;
     return loaded ? *loaded : Regions{};
   }
-  std::int64_t transcript_stamp(std::int64_t transcript = kTranscript) {
-    return query_int(db(), fmt::format("SELECT updated_at FROM transcripts WHERE id = {}", transcript));
-  }
-
-  base::TestClock clock_;
-  base::ScopedClock scoped_clock_{clock_};
-  base::TempDirectory temp_;
-  std::filesystem::path path_ = temp_ / "db.sqlite";
-  std::optional<base::Connection> connection_;
 };
 
 TEST_F(TimelineRegionStore, RegionsLoadByTypeThenStartEndAndId) {
@@ -221,16 +185,12 @@ TEST_F(TimelineRegionStore, FailedReplacementsKeepTheStoredSet) {
 }
 
 TEST_F(TimelineRegionStore, OpeningAndReadingFailuresAreLocalised) {
-  auto other = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(other) << other.error().message;
-  auto lock = other->begin(base::TransactionKind::immediate);
-  ASSERT_TRUE(lock) << lock.error().message;
-  auto mine = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(mine) << mine.error().message;
-  auto replaced = replace_timeline_region_times(*mine, kTranscript, Regions{});
+  base::testing::HeldWriteLock lock(path_);
+  auto mine = base::testing::open_without_waiting_or_die(path_);
+  auto replaced = replace_timeline_region_times(mine, kTranscript, Regions{});
   ASSERT_FALSE(replaced);
   EXPECT_EQ(replaced.error().message, "Failed to open the transcript timeline region transaction: database is locked");
-  ASSERT_TRUE(lock->rollback());
+  ASSERT_TRUE(lock.release());
 
   struct Case {
     const char* name;

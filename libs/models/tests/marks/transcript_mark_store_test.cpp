@@ -11,25 +11,23 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "veltra/base/database/database_preparation.hpp"
-#include "veltra/base/database/schema_scripts.hpp"
+#include "marks/marks_test_support.hpp"
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/time/clock.hpp"
 #include "veltra/models/marks/transcript_mark_store.hpp"
 #include "veltra/test_support/database_test_support.hpp"
-#include "veltra/test_support/temp_directory.hpp"
 
 namespace veltra::models {
 namespace {
 
 using base::testing::database_snapshot;
-using base::testing::open_or_die;
 using base::testing::query_int;
 using base::testing::query_strings;
 using base::testing::run_script;
 
-constexpr std::int64_t kTranscript = 3;
-constexpr std::int64_t kOtherTranscript = 4;
+using testing::kBlockCommitSql;
+using testing::kOtherTranscript;
+using testing::kTranscript;
 constexpr std::int64_t kStamp = 1'704'067'200;  // the test clock's start
 
 // Transcript 3 has line 10 "Hello world!" (12 UTF-16 units), line 11 "a😀b" (4 units: the emoji
@@ -72,28 +70,13 @@ INSERT INTO video_note_chapters (id, note_id, chapter_index, title, start_ms, en
   VALUES (1, 1, 0, 'old', 0, 3000), (2, 2, 0, 'first', 0, 1500), (3, 2, 1, 'second', 1500, 3000);
 )sql";
 
-// Makes the next commit fail: touching a transcript adds a row whose foreign key is only checked at
-// commit, and it points nowhere.
-constexpr std::string_view kBlockCommitSql = R"sql(
-CREATE TABLE commit_blocker (ref INTEGER REFERENCES transcripts(id) DEFERRABLE INITIALLY DEFERRED);
-CREATE TRIGGER block_commit AFTER UPDATE OF updated_at ON transcripts
-  BEGIN INSERT INTO commit_blocker (ref) VALUES (999); END;
-)sql";
-
 TranscriptTextRangeInput range(std::int32_t segment, std::int32_t start, std::int32_t end, std::string text) {
   return TranscriptTextRangeInput{segment, start, end, std::move(text)};
 }
 
-class TranscriptMarkStore : public ::testing::Test {
+class TranscriptMarkStore : public testing::TranscriptMarksTest {
  protected:
-  void SetUp() override {
-    base::set_process_locale("en");
-    auto prepared = base::prepare_database(path_, base::MAIN_SCHEMA_SQL);
-    ASSERT_TRUE(prepared) << prepared.error().message;
-    connection_.emplace(open_or_die(path_));
-    run_script(db(), kFixtureSql);
-  }
-  base::Connection& db() { return *connection_; }
+  TranscriptMarkStore() : TranscriptMarksTest(kFixtureSql) {}
 
   void mark_or_fail(MarkTable table, const std::vector<TranscriptTextRangeInput>& ranges,
                     std::int64_t transcript = kTranscript) {
@@ -105,21 +88,12 @@ class TranscriptMarkStore : public ::testing::Test {
     EXPECT_TRUE(loaded) << loaded.error().message;
     return loaded ? *loaded : std::vector<TranscriptTextRangeRecord>{};
   }
-  std::int64_t transcript_stamp(std::int64_t transcript = kTranscript) {
-    return query_int(db(), fmt::format("SELECT updated_at FROM transcripts WHERE id = {}", transcript));
-  }
   // "segment|start|end|text|created_at|updated_at" of every row of `table`, by id.
   std::vector<std::string> rows_of(MarkTable table) {
     return query_strings(db(), fmt::format("SELECT segment_id || '|' || start_offset || '|' || end_offset || '|' || "
                                            "text || '|' || created_at || '|' || updated_at FROM {} ORDER BY id",
                                            mark_table_name(table)));
   }
-
-  base::TestClock clock_;
-  base::ScopedClock scoped_clock_{clock_};
-  base::TempDirectory temp_;
-  std::filesystem::path path_ = temp_ / "db.sqlite";
-  std::optional<base::Connection> connection_;
 };
 
 const MarkTable kTables[] = {MarkTable::deleted, MarkTable::highlighted};
@@ -203,10 +177,7 @@ TEST_F(TranscriptMarkStore, ARangeOfAnotherTranscriptsLineFailsTheWholeList) {
 
 TEST_F(TranscriptMarkStore, EmptyListsWriteNothingAndOpenNoTransaction) {
   // Another connection holds the write lock: any transaction would fail at once.
-  auto other = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(other) << other.error().message;
-  auto lock = other->begin(base::TransactionKind::immediate);
-  ASSERT_TRUE(lock) << lock.error().message;
+  base::testing::HeldWriteLock lock(path_);
   const std::vector<TranscriptTextRangeInput> none;
   for (MarkTable table : kTables) {
     SCOPED_TRACE(mark_table_name(table));
@@ -215,7 +186,7 @@ TEST_F(TranscriptMarkStore, EmptyListsWriteNothingAndOpenNoTransaction) {
   }
   EXPECT_TRUE(mark_deleted_text_ranges(db(), kTranscript, none));
   EXPECT_TRUE(unmark_highlighted_text_ranges(db(), kTranscript, none));
-  ASSERT_TRUE(lock->rollback());
+  ASSERT_TRUE(lock.release());
   EXPECT_EQ(transcript_stamp(), 100);
 }
 
@@ -468,18 +439,14 @@ TEST_F(TranscriptMarkStore, FailedWritesLeaveTheDatabaseAsItWas) {
 }
 
 TEST_F(TranscriptMarkStore, ABusyDatabaseFailsToOpenTheTransaction) {
-  auto other = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(other) << other.error().message;
-  auto lock = other->begin(base::TransactionKind::immediate);
-  ASSERT_TRUE(lock) << lock.error().message;
-  auto mine = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(mine) << mine.error().message;
+  base::testing::HeldWriteLock lock(path_);
+  auto mine = base::testing::open_without_waiting_or_die(path_);
   const std::vector<TranscriptTextRangeInput> ranges = {range(10, 0, 5, "Hello")};
-  auto marked = insert_transcript_marks(*mine, MarkTable::deleted, ranges, kTranscript);
+  auto marked = insert_transcript_marks(mine, MarkTable::deleted, ranges, kTranscript);
   ASSERT_FALSE(marked);
   EXPECT_EQ(marked.error().message,
             "Failed to open transaction for transcript_deleted_text_ranges: database is locked");
-  auto unmarked = delete_transcript_marks(*mine, MarkTable::highlighted, ranges, kTranscript);
+  auto unmarked = delete_transcript_marks(mine, MarkTable::highlighted, ranges, kTranscript);
   ASSERT_FALSE(unmarked);
   EXPECT_EQ(unmarked.error().message,
             "Failed to open transaction for transcript_highlighted_text_ranges: database is locked");

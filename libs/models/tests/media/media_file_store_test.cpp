@@ -10,13 +10,9 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "veltra/base/database/database_preparation.hpp"
-#include "veltra/base/database/schema_scripts.hpp"
-#include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/time/clock.hpp"
 #include "veltra/models/media/media_file_store.hpp"
 #include "veltra/test_support/database_test_support.hpp"
-#include "veltra/test_support/temp_directory.hpp"
 
 namespace veltra::models {
 namespace {
@@ -42,17 +38,12 @@ MediaFileUpsert sample_file(std::string path = "/w/one/clip.mp4") {
                          .timestamp = kFirstTime};
 }
 
-class MediaFileStore : public ::testing::Test {
+constexpr std::string_view kWorkspacesSql =
+    "INSERT INTO project_spaces (id, name, local_path) VALUES (1, 'one', '/w/one'), (2, 'two', '/w/two');";
+
+class MediaFileStore : public base::testing::DatabaseTest {
  protected:
-  void SetUp() override {
-    base::set_process_locale("en");
-    auto prepared = base::prepare_database(path_, base::MAIN_SCHEMA_SQL);
-    ASSERT_TRUE(prepared) << prepared.error().message;
-    connection_.emplace(base::testing::open_or_die(path_));
-    run_script(db(), "INSERT INTO project_spaces (id, name, local_path) VALUES (1, 'one', '/w/one'), "
-                     "(2, 'two', '/w/two');");
-  }
-  base::Connection& db() { return *connection_; }
+  MediaFileStore() : DatabaseTest({.fixture_sql = kWorkspacesSql}) {}
 
   std::int64_t upsert_or_fail(const MediaFileUpsert& file) {
     auto id = upsert_media_file(db(), file);
@@ -81,10 +72,6 @@ class MediaFileStore : public ::testing::Test {
     auto replaced = replace_media_file_metadata(db(), id, metadata, timestamp);
     ASSERT_TRUE(replaced) << replaced.error().message;
   }
-
-  base::TempDirectory temp_;
-  std::filesystem::path path_ = temp_ / "db.sqlite";
-  std::optional<base::Connection> connection_;
 };
 
 TEST_F(MediaFileStore, RegistrationKeepsTheIdAndCreationTimesAndRefreshesTheRest) {

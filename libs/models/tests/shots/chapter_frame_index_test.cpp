@@ -12,13 +12,10 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
-#include "veltra/base/sqlite/sqlite_vec_extension.hpp"
 #include "veltra/models/shots/chapter_frame_index.hpp"
 #include "veltra/models/shots/video_shot_store.hpp"
 #include "veltra/test_support/database_test_support.hpp"
-#include "veltra/test_support/temp_directory.hpp"
 
 namespace veltra::models {
 namespace {
@@ -42,16 +39,13 @@ ChapterFrameRow frame(std::int64_t id, std::int32_t position, std::int32_t start
   return {id, 100 + id, 200 + id, position, start, end, fmt::format("/k/{}.jpg", id), fmt::format("frame {}", id)};
 }
 
-class ChapterFrameIndex : public ::testing::Test {
+class ChapterFrameIndex : public base::testing::DatabaseTest {
  protected:
-  void SetUp() override {
-    auto registered = base::ensure_sqlite_vec_extension();
-    ASSERT_TRUE(registered) << registered.error().message;
-    auto prepared = base::prepare_database(path_, base::VECTOR_SCHEMA_SQL);
-    ASSERT_TRUE(prepared) << prepared.error().message;
-    connection_.emplace(base::testing::open_or_die(path_));
-  }
-  base::Connection& db() { return *connection_; }
+  ChapterFrameIndex()
+      : DatabaseTest({.schema = base::VECTOR_SCHEMA_SQL,
+                      .sqlite_vec = true,
+                      .english = false,
+                      .file_name = "vec.sqlite"}) {}
 
   void index_or_fail(std::int64_t media, const std::vector<ChapterFrameRow>& rows) {
     std::vector<std::vector<float>> vectors;
@@ -65,10 +59,6 @@ class ChapterFrameIndex : public ::testing::Test {
         "SELECT s.video_id || '|' || s.shot_index || '|' || l.content_frame_id FROM "
         "chapter_frame_links l JOIN shots s ON s.id = l.shot_id ORDER BY l.content_frame_id, s.video_id");
   }
-
-  base::TempDirectory temp_;
-  std::filesystem::path path_ = temp_ / "vec.sqlite";
-  std::optional<base::Connection> connection_;
 };
 
 TEST_F(ChapterFrameIndex, EachFrameBecomesAOneMillisecondChapterShotWithKeyframeVectorAndLink) {

@@ -9,11 +9,8 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "veltra/base/database/database_preparation.hpp"
-#include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/models/shots/chapter_keyframe_sources.hpp"
 #include "veltra/test_support/database_test_support.hpp"
-#include "veltra/test_support/temp_directory.hpp"
 
 namespace veltra::models {
 namespace {
@@ -59,19 +56,9 @@ std::vector<std::string> texts(const std::vector<KeyframeChapter>& chapters) {
   return lines;
 }
 
-class ChapterKeyframeSources : public ::testing::Test {
+class ChapterKeyframeSources : public base::testing::DatabaseTest {
  protected:
-  void SetUp() override {
-    auto prepared = base::prepare_database(path_, base::MAIN_SCHEMA_SQL);
-    ASSERT_TRUE(prepared) << prepared.error().message;
-    connection_.emplace(base::testing::open_or_die(path_));
-    run_script(db(), kFixtureSql);
-  }
-  base::Connection& db() { return *connection_; }
-
-  base::TempDirectory temp_;
-  std::filesystem::path path_ = temp_ / "db.sqlite";
-  std::optional<base::Connection> connection_;
+  ChapterKeyframeSources() : DatabaseTest({.english = false, .fixture_sql = kFixtureSql}) {}
 };
 
 TEST_F(ChapterKeyframeSources, OnlyTheNewestCurrentCompletedFullSummaryCounts) {

@@ -13,13 +13,10 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/i18n/messages.hpp"
-#include "veltra/base/sqlite/sqlite_vec_extension.hpp"
 #include "veltra/models/shots/video_shot_store.hpp"
 #include "veltra/test_support/database_test_support.hpp"
-#include "veltra/test_support/temp_directory.hpp"
 
 namespace veltra::models {
 namespace {
@@ -57,17 +54,9 @@ std::string persist_error(std::string_view detail) {
   return fmt::format("Failed to persist video shot vectors: {}", detail);
 }
 
-class VideoShotStore : public ::testing::Test {
+class VideoShotStore : public base::testing::DatabaseTest {
  protected:
-  void SetUp() override {
-    base::set_process_locale("en");
-    auto registered = base::ensure_sqlite_vec_extension();
-    ASSERT_TRUE(registered) << registered.error().message;
-    auto prepared = base::prepare_database(path_, base::VECTOR_SCHEMA_SQL);
-    ASSERT_TRUE(prepared) << prepared.error().message;
-    connection_.emplace(base::testing::open_or_die(path_));
-  }
-  base::Connection& db() { return *connection_; }
+  VideoShotStore() : DatabaseTest({.schema = base::VECTOR_SCHEMA_SQL, .sqlite_vec = true, .file_name = "vec.sqlite"}) {}
 
   void replace_or_fail(std::int64_t video, const std::vector<VideoShotInput>& shots,
                        const std::vector<VideoKeyframeInput>& keyframes) {
@@ -100,10 +89,6 @@ class VideoShotStore : public ::testing::Test {
   }
 
   static base::Result<void> no_refresh(base::Connection&, std::int64_t) { return {}; }
-
-  base::TempDirectory temp_;
-  std::filesystem::path path_ = temp_ / "vec.sqlite";
-  std::optional<base::Connection> connection_;
 };
 
 TEST_F(VideoShotStore, ValidationRefusesBadInputBeforeTouchingTheDatabase) {
@@ -351,17 +336,13 @@ TEST_F(VideoShotStore, AFailedStatementRollsTheWholeReplacementBack) {
 }
 
 TEST_F(VideoShotStore, ABusyDatabaseIsAPersistError) {
-  auto other = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(other) << other.error().message;
-  auto lock = other->begin(base::TransactionKind::immediate);
-  ASSERT_TRUE(lock) << lock.error().message;
-  auto mine = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(mine) << mine.error().message;
-  auto replaced = replace_video_shots(*mine, kVideo, {}, {}, no_refresh);
+  base::testing::HeldWriteLock lock(path_);
+  auto mine = base::testing::open_without_waiting_or_die(path_);
+  auto replaced = replace_video_shots(mine, kVideo, {}, {}, no_refresh);
   ASSERT_FALSE(replaced);
   EXPECT_EQ(replaced.error().message, persist_error("database is locked"));
   std::vector<ShotAsrTextUpdate> updates = {{1, "x"}};
-  auto updated = update_shot_asr_text(*mine, kVideo, updates);
+  auto updated = update_shot_asr_text(mine, kVideo, updates);
   ASSERT_FALSE(updated);
   EXPECT_EQ(updated.error().message, persist_error("database is locked"));
 }

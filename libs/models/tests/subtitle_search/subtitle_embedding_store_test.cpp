@@ -13,12 +13,9 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
-#include "veltra/base/sqlite/sqlite_vec_extension.hpp"
 #include "veltra/models/subtitle_search/subtitle_embedding_store.hpp"
 #include "veltra/test_support/database_test_support.hpp"
-#include "veltra/test_support/temp_directory.hpp"
 
 namespace veltra::models {
 namespace {
@@ -41,16 +38,13 @@ std::vector<float> tilted(float slope) {
 
 std::vector<float> filled(std::size_t size, float value) { return std::vector<float>(size, value); }
 
-class SubtitleEmbeddingStore : public ::testing::Test {
+class SubtitleEmbeddingStore : public base::testing::DatabaseTest {
  protected:
-  void SetUp() override {
-    auto registered = base::ensure_sqlite_vec_extension();
-    ASSERT_TRUE(registered) << registered.error().message;
-    auto prepared = base::prepare_database(path_, base::VECTOR_SCHEMA_SQL);
-    ASSERT_TRUE(prepared) << prepared.error().message;
-    connection_.emplace(base::testing::open_or_die(path_));
-  }
-  base::Connection& db() { return *connection_; }
+  SubtitleEmbeddingStore()
+      : DatabaseTest({.schema = base::VECTOR_SCHEMA_SQL,
+                      .sqlite_vec = true,
+                      .english = false,
+                      .file_name = ".veltra/vec.sqlite"}) {}
 
   void replace_or_fail(std::vector<SubtitleEmbeddingEntry> entries) {
     auto replaced = replace_subtitle_embeddings(db(), entries);
@@ -65,10 +59,6 @@ class SubtitleEmbeddingStore : public ::testing::Test {
     return vector ? *vector : std::nullopt;
   }
   std::int64_t count() { return query_int(db(), "SELECT COUNT(*) FROM subtitle_embeddings_gemma"); }
-
-  base::TempDirectory temp_;
-  std::filesystem::path path_ = temp_ / ".veltra" / "vec.sqlite";
-  std::optional<base::Connection> connection_;
 };
 
 TEST_F(SubtitleEmbeddingStore, InvalidEntriesAreRefusedBeforeAnythingIsWritten) {
@@ -147,21 +137,17 @@ TEST_F(SubtitleEmbeddingStore, DeletionRemovesOnlyTheListedLines) {
 
 TEST_F(SubtitleEmbeddingStore, WritesFailWithSqliteMessagesAndChangeNothing) {
   replace_or_fail({{tilted(0.1f), 1}});
-  auto other = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(other) << other.error().message;
-  auto lock = other->begin(base::TransactionKind::immediate);
-  ASSERT_TRUE(lock) << lock.error().message;
-  auto mine = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(mine) << mine.error().message;
+  base::testing::HeldWriteLock lock(path_);
+  auto mine = base::testing::open_without_waiting_or_die(path_);
   const std::vector<SubtitleEmbeddingEntry> entries = {{tilted(0.9f), 1}};
-  auto replaced = replace_subtitle_embeddings(*mine, entries);
+  auto replaced = replace_subtitle_embeddings(mine, entries);
   ASSERT_FALSE(replaced);
   EXPECT_EQ(replaced.error().message, "database is locked");
   const std::vector<std::int64_t> ids = {1};
-  auto deleted = delete_subtitle_embeddings(*mine, ids);
+  auto deleted = delete_subtitle_embeddings(mine, ids);
   ASSERT_FALSE(deleted);
   EXPECT_EQ(deleted.error().message, "database is locked");
-  ASSERT_TRUE(lock->rollback());
+  ASSERT_TRUE(lock.release());
   EXPECT_EQ(stored(1), tilted(0.1f));
 
   run_script(db(), "DROP TABLE subtitle_embeddings_gemma;");

@@ -15,7 +15,6 @@
 #include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/models/subtitle_search/subtitle_search_query.hpp"
 #include "veltra/test_support/database_test_support.hpp"
-#include "veltra/test_support/temp_directory.hpp"
 #include "veltra/test_support/test_files.hpp"
 
 namespace veltra::models {
@@ -80,15 +79,12 @@ SubtitleSearchFilter filter_of(std::optional<std::int64_t> speaker_id, std::opti
   return filter;
 }
 
-class SubtitleSearchQuery : public ::testing::Test {
+class SubtitleSearchQuery : public base::testing::DatabaseTest {
  protected:
-  void SetUp() override {
-    auto prepared = base::prepare_database(path_, base::MAIN_SCHEMA_SQL);
-    ASSERT_TRUE(prepared) << prepared.error().message;
-    connection_.emplace(base::testing::open_or_die(path_));
-    run_script(db(), kFixtureSql);
-  }
-  base::Connection& db() { return *connection_; }
+  SubtitleSearchQuery()
+      : DatabaseTest({.english = false,
+                      .file_name = ".veltra/db.sqlite",
+                      .fixture_sql = kFixtureSql}) {}
 
   std::vector<SubtitleSearchRow> search(const SubtitleSearchFilter& filter, std::int64_t workspace = 1) {
     auto rows = search_subtitle_segments_query(path_, workspace, filter);
@@ -100,10 +96,6 @@ class SubtitleSearchQuery : public ::testing::Test {
     for (const SubtitleSearchRow& row : search(filter)) out.push_back(row.segment_id);
     return out;
   }
-
-  base::TempDirectory temp_;
-  std::filesystem::path path_ = temp_ / ".veltra" / "db.sqlite";
-  std::optional<base::Connection> connection_;
 };
 
 TEST_F(SubtitleSearchQuery, ReturnsTheLinesOfEachFilesLatestTranscriptInPathOrder) {

@@ -12,13 +12,10 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "veltra/base/database/database_preparation.hpp"
-#include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/time/clock.hpp"
 #include "veltra/models/transcripts/transcript_segment_edits.hpp"
 #include "veltra/test_support/database_test_support.hpp"
-#include "veltra/test_support/temp_directory.hpp"
 
 namespace veltra::models {
 namespace {
@@ -103,16 +100,9 @@ void PrintTo(const Mark& mark, std::ostream* out) {
   *out << mark.table << " [" << mark.start << ", " << mark.end << ") '" << mark.text << "'";
 }
 
-class TranscriptSegmentEdits : public ::testing::Test {
+class TranscriptSegmentEdits : public base::testing::DatabaseTest {
  protected:
-  void SetUp() override {
-    base::set_process_locale("en");
-    auto prepared = base::prepare_database(path_, base::MAIN_SCHEMA_SQL);
-    ASSERT_TRUE(prepared) << prepared.error().message;
-    connection_.emplace(base::testing::open_or_die(path_));
-    run_script(db(), kFixtureSql);
-  }
-  base::Connection& db() { return *connection_; }
+  TranscriptSegmentEdits() : DatabaseTest({.fixture_sql = kFixtureSql}) {}
 
   // Puts line 10 with `text` and `marks` (inserted in list order, so ids follow it) into transcript 1.
   void set_line(const std::string& text, const std::vector<Mark>& marks) {
@@ -156,9 +146,6 @@ class TranscriptSegmentEdits : public ::testing::Test {
 
   base::TestClock clock_;
   base::ScopedClock scoped_clock_{clock_};
-  base::TempDirectory temp_;
-  std::filesystem::path path_ = temp_ / "db.sqlite";
-  std::optional<base::Connection> connection_;
 };
 
 TEST_F(TranscriptSegmentEdits, MarksMoveByUtf16OffsetsWithTheText) {
@@ -309,16 +296,12 @@ TEST_F(TranscriptSegmentEdits, RefusedCallsLeaveEverythingUnchanged) {
 }
 
 TEST_F(TranscriptSegmentEdits, DatabaseFailuresCarryTheFailedKey) {
-  auto other = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(other) << other.error().message;
-  auto lock = other->begin(base::TransactionKind::immediate);
-  ASSERT_TRUE(lock) << lock.error().message;
-  auto mine = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(mine) << mine.error().message;
-  auto applied = apply_transcript_segment_edits(*mine, 1, {});
+  base::testing::HeldWriteLock lock(path_);
+  auto mine = base::testing::open_without_waiting_or_die(path_);
+  auto applied = apply_transcript_segment_edits(mine, 1, {});
   ASSERT_FALSE(applied);
   EXPECT_EQ(applied.error().message, "AI correction failed: database is locked");
-  ASSERT_TRUE(lock->rollback());
+  ASSERT_TRUE(lock.release());
 
   set_line("second line", {{"deleted", 0, 6, "second"}});
   run_script(db(), "CREATE TRIGGER refuse BEFORE UPDATE ON transcript_deleted_text_ranges "

@@ -8,33 +8,21 @@
 
 #include <gtest/gtest.h>
 
-#include "veltra/base/database/database_preparation.hpp"
-#include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/models/transcripts/transcript_source_identity.hpp"
 #include "veltra/test_support/database_test_support.hpp"
-#include "veltra/test_support/temp_directory.hpp"
 
 namespace veltra::models {
 namespace {
 
 using base::testing::run_script;
 
-class TranscriptSourceIdentityLookup : public ::testing::Test {
- protected:
-  void SetUp() override {
-    base::set_process_locale("en");
-    auto prepared = base::prepare_database(path_, base::MAIN_SCHEMA_SQL);
-    ASSERT_TRUE(prepared) << prepared.error().message;
-    connection_.emplace(base::testing::open_or_die(path_));
-    run_script(db(), "INSERT INTO project_spaces (id, name, local_path) VALUES (1, 'one', '/w/one'), "
-                     "(2, 'two', '/w/two');");
-  }
-  base::Connection& db() { return *connection_; }
+constexpr std::string_view kWorkspacesSql =
+    "INSERT INTO project_spaces (id, name, local_path) VALUES (1, 'one', '/w/one'), (2, 'two', '/w/two');";
 
-  base::TempDirectory temp_;
-  std::filesystem::path path_ = temp_ / "db.sqlite";
-  std::optional<base::Connection> connection_;
+class TranscriptSourceIdentityLookup : public base::testing::DatabaseTest {
+ protected:
+  TranscriptSourceIdentityLookup() : DatabaseTest({.fixture_sql = kWorkspacesSql}) {}
 };
 
 TEST_F(TranscriptSourceIdentityLookup, PicksTheNewestQualifyingSource) {

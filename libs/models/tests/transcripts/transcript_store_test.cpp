@@ -11,13 +11,9 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "veltra/base/database/database_preparation.hpp"
-#include "veltra/base/database/schema_scripts.hpp"
-#include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/time/clock.hpp"
 #include "veltra/models/transcripts/transcript_store.hpp"
 #include "veltra/test_support/database_test_support.hpp"
-#include "veltra/test_support/temp_directory.hpp"
 
 namespace veltra::models {
 namespace {
@@ -56,16 +52,9 @@ TranscriptSave three_line_save() {
   return save;
 }
 
-class TranscriptStore : public ::testing::Test {
+class TranscriptStore : public base::testing::DatabaseTest {
  protected:
-  void SetUp() override {
-    base::set_process_locale("en");
-    auto prepared = base::prepare_database(path_, base::MAIN_SCHEMA_SQL);
-    ASSERT_TRUE(prepared) << prepared.error().message;
-    connection_.emplace(base::testing::open_or_die(path_));
-    run_script(db(), kFixtureSql);
-  }
-  base::Connection& db() { return *connection_; }
+  TranscriptStore() : DatabaseTest({.fixture_sql = kFixtureSql}) {}
 
   SavedTranscript save_or_fail(const TranscriptSave& save) {
     auto saved = save_transcript(db(), save);
@@ -80,9 +69,6 @@ class TranscriptStore : public ::testing::Test {
 
   base::TestClock clock_;
   base::ScopedClock scoped_clock_{clock_};
-  base::TempDirectory temp_;
-  std::filesystem::path path_ = temp_ / "db.sqlite";
-  std::optional<base::Connection> connection_;
 };
 
 TEST_F(TranscriptStore, SaveRoundTripsTheTranscriptAndItsLines) {
@@ -229,13 +215,9 @@ TEST_F(TranscriptStore, FailedSavesLeaveTheDatabaseUnchanged) {
 }
 
 TEST_F(TranscriptStore, ABusyDatabaseIsReportedAsAFailedBegin) {
-  auto other = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(other) << other.error().message;
-  auto lock = other->begin(base::TransactionKind::immediate);
-  ASSERT_TRUE(lock) << lock.error().message;
-  auto mine = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(mine) << mine.error().message;
-  auto saved = save_transcript(*mine, three_line_save());
+  base::testing::HeldWriteLock lock(path_);
+  auto mine = base::testing::open_without_waiting_or_die(path_);
+  auto saved = save_transcript(mine, three_line_save());
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error().message, "Failed to begin transcript save: database is locked");
 }

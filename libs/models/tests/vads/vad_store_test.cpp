@@ -11,12 +11,9 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "veltra/base/database/database_preparation.hpp"
-#include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/models/vads/vad_store.hpp"
 #include "veltra/test_support/database_test_support.hpp"
-#include "veltra/test_support/temp_directory.hpp"
 
 namespace veltra::models {
 namespace {
@@ -40,16 +37,9 @@ constexpr std::string_view kFixtureSql =
     "  (7, 1, '/w/one/a.mp4', 'a.mp4', 'video'), (8, 1, '/w/one/b.mp4', 'b.mp4', 'video');"
     "INSERT INTO transcripts (id, project_space_id, media_file_id) VALUES (3, 1, 7), (4, 1, 8);";
 
-class VadStore : public ::testing::Test {
+class VadStore : public base::testing::DatabaseTest {
  protected:
-  void SetUp() override {
-    base::set_process_locale("en");
-    auto prepared = base::prepare_database(path_, base::MAIN_SCHEMA_SQL);
-    ASSERT_TRUE(prepared) << prepared.error().message;
-    connection_.emplace(base::testing::open_or_die(path_));
-    run_script(db(), kFixtureSql);
-  }
-  base::Connection& db() { return *connection_; }
+  VadStore() : DatabaseTest({.fixture_sql = kFixtureSql}) {}
 
   void replace_or_fail(std::vector<VadSegment> regions, std::int64_t video = kVideo) {
     auto replaced = replace_video_vads(db(), regions, video, kCreatedAt);
@@ -71,10 +61,6 @@ class VadStore : public ::testing::Test {
                                            "ORDER BY segment_index",
                                            video));
   }
-
-  base::TempDirectory temp_;
-  std::filesystem::path path_ = temp_ / "db.sqlite";
-  std::optional<base::Connection> connection_;
 };
 
 TEST_F(VadStore, ReplacementsStoreRegionsInListOrderWithoutTranscript) {
@@ -142,13 +128,9 @@ TEST_F(VadStore, AFailedClearIsReportedWithItsKey) {
 }
 
 TEST_F(VadStore, ABusyDatabaseIsReportedAsAFailedStart) {
-  auto other = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(other) << other.error().message;
-  auto lock = other->begin(base::TransactionKind::immediate);
-  ASSERT_TRUE(lock) << lock.error().message;
-  auto mine = base::Connection::open(path_, {.busy_timeout = std::chrono::milliseconds(0)});
-  ASSERT_TRUE(mine) << mine.error().message;
-  auto replaced = replace_video_vads(*mine, std::vector<VadSegment>{{2.0, 3.0}}, kVideo, kCreatedAt);
+  base::testing::HeldWriteLock lock(path_);
+  auto mine = base::testing::open_without_waiting_or_die(path_);
+  auto replaced = replace_video_vads(mine, std::vector<VadSegment>{{2.0, 3.0}}, kVideo, kCreatedAt);
   ASSERT_FALSE(replaced);
   EXPECT_EQ(replaced.error().message, "Failed to start replacing voice segments: database is locked");
 }
