@@ -30,6 +30,7 @@
 #include "bridge/event_hub.hpp"
 #include "bridge/http_bridge.hpp"
 #include "bridge/invoke.hpp"
+#include "commands/directory_watcher_state.hpp"
 #include "commands/file_system_scope.hpp"
 #include "commands/managed_states.hpp"
 #include "veltra/base/database/database_paths.hpp"
@@ -37,6 +38,7 @@
 #include "veltra/base/logging/log.hpp"
 #include "veltra/core/config/config_store.hpp"
 #include "veltra/core/config/program_crash_reporting.hpp"
+#include "veltra/core/indexing/indexing_settings.hpp"
 
 namespace {
 
@@ -71,6 +73,8 @@ veltra::base::Result<bindings::CommandBuilder> start_command_interface(
   context.states->manage(std::make_shared<commands::PendingAuthCallbackState>());
   context.states->manage(std::make_shared<commands::ModelDownloadExitState>());
   context.states->manage(std::make_shared<commands::DownloadResolutionState>());
+  context.states->manage(commands::make_directory_watcher_state(context.emit_event));
+  veltra::core::resolve_local_model_directory();
   return bindings::build_command_builder(std::move(context));
 }
 
