@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "commands/directory_watcher_state.hpp"
 #include "commands/workspace_tree_commands.hpp"
 #include "veltra/base/database/database_paths.hpp"
 #include "veltra/base/i18n/messages.hpp"
@@ -171,6 +172,23 @@ TEST(WorkspaceTreeEvents, ChangesAreSentAsWorkspaceTreeChangedEvents) {
   EXPECT_TRUE(events[1].second["node"].is_null());
   EXPECT_EQ(events[2].second["changeType"], "upsert");
   EXPECT_EQ(events[2].second["node"]["relativePath"], "Final");
+}
+
+TEST(WorkspaceTreeEvents, ListingStartsTheWorkspacesWatcher) {
+  base::TempDirectory dir;
+  fs::create_directories(dir / "app");
+  fs::create_directories(dir / "ws");
+  base::ScopedAppStorageDir storage(dir / "app");
+  auto workspace = models::register_workspace_folder(base::app_database_path(), (dir / "ws").string());
+  ASSERT_TRUE(workspace) << workspace.error().message;
+  const auto id = static_cast<std::int32_t>(workspace->id);
+  bindings::AppContext context;
+  auto watchers = commands::make_directory_watcher_state({});
+  context.states->manage(watchers);
+  ASSERT_FALSE(watchers->is_watching(id));
+  auto listed = commands::list_workspace_tree(context, id);
+  ASSERT_TRUE(listed) << listed.error().message;
+  EXPECT_TRUE(watchers->is_watching(id));
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/directory_watcher_state.hpp"
 #include "veltra/base/database/database_paths.hpp"
 #include "veltra/base/json/record.hpp"
 #include "veltra/base/time/clock.hpp"
 #include "veltra/core/workspace_tree/tree_commands.hpp"
+#include "veltra/core/workspace_watch/directory_watcher.hpp"
 
 namespace veltra::desktop::commands {
 namespace {
@@ -31,19 +33,19 @@ double now_ms() {
   return ms < 0 ? 0.0 : static_cast<double>(ms);
 }
 
-// Sends the changes of a tree operation and hands back its tree.
+// Sends the changes of a tree operation and hands back its tree. A workspace whose folder is watched
+// reports its changes through its watcher, so nothing is sent twice.
 base::Result<core::WorkspaceTreeSnapshot> report_changes(const bindings::AppContext& context, std::int32_t workspace_id,
                                                          base::Result<core::TreeOperationResult> result) {
   if (!result) return std::unexpected(result.error());
-  if (context.emit_event) {
-    for (const core::TreeChange& change : result->changes) {
-      nlohmann::json payload = nlohmann::json::object();
-      payload["workspaceId"] = workspace_id;
-      payload["changeType"] = change.change_type;
-      payload["relativePath"] = change.relative_path;
-      payload["node"] = change.node ? nlohmann::json::parse(base::write_json(*change.node)) : nlohmann::json(nullptr);
-      payload["generatedAt"] = now_ms();
-      context.emit_event(workspace_tree_changed_event, std::move(payload));
+  auto watchers = context.states->get<core::DirectoryWatcherState>();
+  const bool watched = watchers && watchers->is_watching(workspace_id);
+  if (context.emit_event && !watched) {
+    for (core::TreeChange& change : result->changes) {
+      core::WorkspaceTreeChange event{workspace_id, std::move(change.change_type), std::move(change.relative_path),
+                                      std::move(change.node), now_ms()};
+      nlohmann::json payload = nlohmann::json::parse(base::write_json(event), nullptr, false);
+      if (!payload.is_discarded()) context.emit_event(core::kWorkspaceTreeChangedEvent, std::move(payload));
     }
   }
   return std::move(result->snapshot);
@@ -52,7 +54,9 @@ base::Result<core::WorkspaceTreeSnapshot> report_changes(const bindings::AppCont
 }  // namespace
 
 base::Result<core::WorkspaceTreeSnapshot> list_workspace_tree(bindings::AppContext& context, std::int32_t workspace_id) {
-  return core::list_workspace_tree(tree_context(context), workspace_id);
+  core::TreeCommandContext tree = tree_context(context);
+  tree.start_watcher = [&context](std::int32_t id, const std::string& root) { start_workspace_watcher(context, id, root); };
+  return core::list_workspace_tree(tree, workspace_id);
 }
 
 base::Result<core::WorkspaceTreeSearchResult> search_workspace_tree(bindings::AppContext& context,

@@ -1,7 +1,8 @@
 // The workspace tree commands of the explorer (list, search, create a folder, move, rename, delete):
-// each looks the workspace up in the application database, runs the core tree command and, after a
-// change, tells every window with `workspace-tree-changed` events ("upsert" with the entry's node, or
-// "remove").
+// each looks the workspace up in the application database and runs the core tree command. Listing
+// starts the workspace's directory watcher, which then reports changes to every window as
+// `workspace-tree-changed`; a change made while no watcher runs is reported by the command itself
+// ("upsert" with the entry's node, or "remove").
 #pragma once
 
 #include <cstdint>
@@ -14,10 +15,8 @@
 
 namespace veltra::desktop::commands {
 
-// The event a tree change sends.
-inline constexpr std::string_view workspace_tree_changed_event = "workspace-tree-changed";
-
-// The workspace's tree. Errors: the lookup's text, or the mapped listing failure.
+// The workspace's tree, with its directory watcher started (a watcher that cannot start is logged and
+// the listing goes on). Errors: the lookup's text, or the mapped listing failure.
 base::Result<core::WorkspaceTreeSnapshot> list_workspace_tree(bindings::AppContext& context, std::int32_t workspace_id);
 
 // The tree filtered by `query`.

@@ -246,6 +246,7 @@ base::Result<WorkspaceTreeSnapshot> load_workspace_tree(const fs::path& root, co
 base::Result<WorkspaceTreeSnapshot> list_workspace_tree(const TreeCommandContext& context, std::int32_t workspace_id) {
   auto root = resolve_workspace_root(context.app_database, workspace_id);
   if (!root) return std::unexpected(root.error());
+  if (context.start_watcher) context.start_watcher(workspace_id, *root);
   auto tree = load_workspace_tree(fs::path(*root), context.is_video_link);
   if (!tree) return mapped(tree.error());
   return tree;

@@ -45,6 +45,9 @@ struct TreeCommandContext {
   std::filesystem::path app_database;
   // Cached videos whose file is gone get a placeholder when their link passes; empty: none does.
   VideoLinkCheck is_video_link;
+  // Called by the listing after the workspace lookup, with its id and folder (starts its directory
+  // watcher); empty: nothing is called.
+  std::function<void(std::int32_t workspace_id, const std::string& root)> start_watcher;
 };
 
 // One change of the tree, as the `workspace-tree-changed` event reports it.
