@@ -1,8 +1,6 @@
 // Progress records, media types, step budgets and step timings of media indexing.
 #include "veltra/core/indexing/media_indexer.hpp"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <utility>
 
@@ -36,25 +34,6 @@ WorkspaceIndexProgress make_workspace_index_progress(std::int32_t workspace_id, 
           std::move(current_media_type),
           std::move(current_step_label),
           std::move(message)};
-}
-
-std::optional<std::string_view> media_type_for_extension(std::string_view extension) {
-  static constexpr std::array<std::string_view, 10> video = {"mp4", "mov", "mkv", "avi", "webm",
-                                                             "m4v", "flv", "wmv", "mpg", "mpeg"};
-  static constexpr std::array<std::string_view, 9> audio = {"mp3", "wav", "m4a", "aac", "flac",
-                                                            "ogg", "opus", "aiff", "wma"};
-  if (std::find(video.begin(), video.end(), extension) != video.end()) return "video";
-  if (std::find(audio.begin(), audio.end(), extension) != audio.end()) return "audio";
-  return std::nullopt;
-}
-
-std::string lowercase_extension(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return extension;
 }
 
 std::int32_t index_step_budget(std::string_view media_type, const MediaIndexOptions& options) {

@@ -13,6 +13,7 @@
 #include "veltra/base/sqlite/sqlite_vec_extension.hpp"
 #include "veltra/core/config/config_store.hpp"
 #include "veltra/core/config/resource_paths.hpp"
+#include "veltra/core/indexing/media_types.hpp"
 #include "veltra/core/workspace_media/video_highlights.hpp"
 #include "veltra/core/workspace_media/workspace_locations.hpp"
 #include "veltra/models/media/media_file_store.hpp"

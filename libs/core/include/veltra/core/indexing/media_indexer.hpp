@@ -84,13 +84,6 @@ WorkspaceIndexProgress make_workspace_index_progress(std::int32_t workspace_id, 
 // <reason>".
 using IndexProgressSink = std::function<base::Result<void>(const WorkspaceIndexProgress&)>;
 
-// "video" for mp4, mov, mkv, avi, webm, m4v, flv, wmv, mpg, mpeg; "audio" for mp3, wav, m4a, aac, flac,
-// ogg, opus, aiff, wma (`extension` lower-case, without the dot); none otherwise.
-std::optional<std::string_view> media_type_for_extension(std::string_view extension);
-
-// The extension of `path` without its dot, ASCII lower-cased; empty when it has none.
-std::string lowercase_extension(const std::filesystem::path& path);
-
 // What a full index of one file does besides the basics.
 struct MediaIndexOptions {
   std::string text_embedding_model = "embeddinggemma-2-Q8_0.gguf";
