@@ -20,6 +20,7 @@
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/logging/log.hpp"
 #include "veltra/base/text/unicode.hpp"
+#include "veltra/core/indexing/media_types.hpp"
 #include "veltra/models/workspaces/workspace_paths.hpp"
 
 namespace veltra::core {
@@ -29,10 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::array<std::string_view, 4> kHiddenNames = {".git", ".veltra", ".miravo", ".DS_Store"};
-
-constexpr std::array<std::string_view, 19> kMediaExtensions = {
-    "mp4", "mov", "mkv", "avi", "webm", "m4v", "flv", "wmv", "mpg", "mpeg",
-    "mp3", "wav", "m4a", "aac", "flac", "ogg", "opus", "aiff", "wma"};
 
 std::string lossy(const fs::path& path) { return base::to_valid_utf8(path.native()); }
 
@@ -231,12 +228,8 @@ bool is_hidden_tree_entry_name(std::string_view name) {
 }
 
 bool is_supported_media_path(const fs::path& path) {
-  const std::string extension = path.extension().string();
-  if (extension.size() < 2) return false;
-  std::string lower = extension.substr(1);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-  return std::find(kMediaExtensions.begin(), kMediaExtensions.end(), lower) != kMediaExtensions.end();
+  const std::optional<std::string> extension = lowercase_extension(path);
+  return media_type_for_extension(extension ? std::optional<std::string_view>(*extension) : std::nullopt).has_value();
 }
 
 base::Result<std::string> validate_entry_name(std::string_view name) {
