@@ -79,10 +79,10 @@ void undo_disk_move(const TreeEntryMove& move) {
 }
 
 // Plans a disk move, refuses it while a live task refers to the entry, carries it out, then moves the
-// records with it: the workspace database's in one transaction, the
-// application database's (correction reviews) in another that commits right after it. When the
-// records cannot follow, the disk move and any committed record change are undone. Errors are the
-// raw texts; the caller maps them.
+// records with it: the workspace database's in one transaction, the application database's
+// (correction reviews) in another that commits right after it. When the records cannot follow, the
+// disk move and any committed record change are undone. Errors are the raw texts; the caller maps
+// them.
 template <class PlanMove>
 base::Result<TreeOperationResult> move_entry_with_records(const TreeCommandContext& context, std::int32_t workspace_id,
                                                           const std::string& root, PlanMove&& plan) {
