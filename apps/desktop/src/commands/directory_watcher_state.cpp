@@ -5,6 +5,7 @@
 
 #include "veltra/base/json/record.hpp"
 #include "veltra/base/logging/log.hpp"
+#include "veltra/core/workspace_tree/file_tree.hpp"
 
 namespace veltra::desktop::commands {
 
@@ -16,6 +17,7 @@ constexpr std::string_view kTarget = "veltra::desktop::commands::directory_watch
 
 std::shared_ptr<core::DirectoryWatcherState> make_directory_watcher_state(bindings::EventEmitter emit) {
   core::DirectoryWatcherOptions options;
+  options.node_for_path = core::tree_node_for_path;
   if (emit) {
     options.emit = [emit = std::move(emit)](const core::WorkspaceTreeChange& change) -> base::Result<void> {
       nlohmann::json payload = nlohmann::json::parse(base::write_json(change), nullptr, false);

@@ -11,7 +11,7 @@
 
 namespace veltra::desktop::commands {
 
-inline constexpr std::array<std::string_view, 186> kUnimplementedCommands = {
+inline constexpr std::array<std::string_view, 180> kUnimplementedCommands = {
     "submit_video_link",
     "track_analytics_event",
     "install_cli",
@@ -120,12 +120,6 @@ inline constexpr std::array<std::string_view, 186> kUnimplementedCommands = {
     "cancel_model_cdn_range",
     "open_local_model_directory",
     "delete_local_model_file",
-    "list_workspace_tree",
-    "search_workspace_tree",
-    "rename_workspace_tree_entry",
-    "delete_workspace_tree_entry",
-    "create_workspace_directory",
-    "move_workspace_tree_entry",
     "get_transcript_speaker_recognition_context",
     "get_media_transcript",
     "get_media_subtitle_translations",

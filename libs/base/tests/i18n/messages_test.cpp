@@ -24,7 +24,7 @@ namespace veltra::base {
 namespace {
 
 // Number of keys of the catalogue, in each language.
-constexpr std::size_t kFullCatalogueKeyCount = 746;
+constexpr std::size_t kFullCatalogueKeyCount = 747;
 // Texts with line breaks in the whole catalogue.
 constexpr std::size_t kFullCatalogueMultiLineTexts = 3;
 
@@ -42,7 +42,7 @@ const std::map<std::string, std::size_t> kKeysPerArea = {
     {"rust.common", 2},           {"rust.database", 2},              {"rust.error", 1},
     {"rust.external", 15},        {"rust.fonts", 2},                 {"rust.menu", 1},
     {"rust.onboarding", 1},       {"rust.task", 2},                  {"rust.task_queue", 1},
-    {"rust.workspace", 8},        {"space", 8},                      {"rust.ai_correction", 61},
+    {"rust.workspace", 9},        {"space", 8},                      {"rust.ai_correction", 61},
     {"rust.dazozo_hotwords", 5},
     {"rust.agent_processing", 1},     {"rust.ai_duplicates", 6},          {"rust.ai_highlights", 9},
     {"rust.ai_task", 2},              {"rust.shared_summary", 1},         {"rust.subtitle_translation", 14},

@@ -153,11 +153,11 @@ base::Result<std::uint64_t> reserve_download_space(const DownloadReservation& do
 std::string project_media_error_message(std::string_view error) {
   constexpr std::array<std::string_view, 3> kCodes = {"XIAOYUZHOU_LOGIN_REQUIRED", "__task_execution_paused__",
                                                       "__task_execution_aborted__"};
-  constexpr std::array<std::string_view, 13> kMessages = {
+  constexpr std::array<std::string_view, 14> kMessages = {
       "space.invalid_limit",     "space.invalid_path",     "space.video_too_large",     "space.insufficient",
       "space.restore_conflict",  "space.no_source",        "space.restore_failed",      "space.io",
-      "rust.workspace.entryBusy", "rust.web_login.storage", "rust.xiaoyuzhou.storage", "rust.xiaoyuzhou.network",
-      "rust.video_download.full_video_unavailable"};
+      "rust.workspace.entryBusy", "rust.workspace.entryBusyMove", "rust.web_login.storage",
+      "rust.xiaoyuzhou.storage", "rust.xiaoyuzhou.network", "rust.video_download.full_video_unavailable"};
   if (error.starts_with("VIDEO_DOWNLOAD_")) return std::string(error);
   for (std::string_view code : kCodes) {
     if (error == code) return std::string(error);

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <array>
+
 #include "veltra/base/i18n/messages.hpp"
+#include "veltra/base/json/json_reader.hpp"
 #include "veltra/base/logging/log.hpp"
 #include "veltra/base/text/unicode.hpp"
 
@@ -15,6 +18,11 @@ std::string with_forward_slashes(std::string text) {
   std::replace(text.begin(), text.end(), '\\', '/');
   return text;
 }
+
+constexpr std::array<std::string_view, 4> kLiveStatuses = {"queued", "processing", "running", "pending"};
+
+// JSON members of task parameters and results that name a path, tested in this order.
+constexpr std::array<std::string_view, 3> kTaskPathMembers = {"relativePath", "filePath", "mediaFilePath"};
 
 // True when `path` equals `candidate` or continues it with "/".
 bool is_at_or_below(std::string_view path, std::string_view candidate) {
@@ -49,6 +57,23 @@ std::vector<std::string> matching_media_proxy_paths(std::span<const MediaPathRow
     if (row.proxy_video_path) paths.push_back(*row.proxy_video_path);
   }
   return paths;
+}
+
+bool is_live_task_status(std::string_view status) {
+  return std::find(kLiveStatuses.begin(), kLiveStatuses.end(), status) != kLiveStatuses.end();
+}
+
+std::optional<std::string> task_json_path(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  auto value = base::parse_json_value(*text);
+  if (!value || !value->is_object()) return std::nullopt;
+  for (std::string_view member : kTaskPathMembers) {
+    auto found = value->find(member);
+    if (found == value->end()) continue;
+    if (!found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+  }
+  return std::nullopt;
 }
 
 std::string log_workspace_entry_cleanup_failure(base::Error error) {

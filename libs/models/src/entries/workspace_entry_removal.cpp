@@ -12,12 +12,10 @@
 #include <utility>
 
 #include <fmt/core.h>
-#include <nlohmann/json.hpp>
 
 #include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/i18n/messages.hpp"
-#include "veltra/base/json/json_reader.hpp"
 #include "veltra/models/entries/workspace_entry_matching.hpp"
 #include "veltra/models/workspaces/workspace_paths.hpp"
 
@@ -91,12 +89,6 @@ constexpr std::array<MediaKeyedTable, 5> kMediaKeyedTables = {{
     {"media_search_documents", "media_file_id"},
 }};
 
-// Task statuses that keep an entry from being removed.
-constexpr std::array<std::string_view, 4> kBusyStatuses = {"queued", "processing", "running", "pending"};
-
-// JSON members of task parameters and results that name a path, tested in this order.
-constexpr std::array<std::string_view, 3> kTaskPathMembers = {"relativePath", "filePath", "mediaFilePath"};
-
 struct TaskRow {
   std::int64_t id = 0;
   std::optional<std::int64_t> media_file_id;
@@ -115,25 +107,6 @@ bool contains(std::span<const std::int64_t> ids, std::int64_t id) {
 
 bool contains(std::span<const std::string> names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-bool is_busy_status(std::string_view status) {
-  return std::find(kBusyStatuses.begin(), kBusyStatuses.end(), status) != kBusyStatuses.end();
-}
-
-// The path a task's JSON column names: the first of the path members of a JSON object, when it is a
-// string. Null, invalid JSON, a non-object and a non-string member give none.
-std::optional<std::string> task_json_path(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  auto value = base::parse_json_value(*text);
-  if (!value || !value->is_object()) return std::nullopt;
-  for (std::string_view member : kTaskPathMembers) {
-    auto found = value->find(member);
-    if (found == value->end()) continue;
-    if (!found->is_string()) return std::nullopt;
-    return found->get<std::string>();
-  }
-  return std::nullopt;
 }
 
 bool task_refers_to_entry(const TaskRow& task, std::span<const std::int64_t> media_ids,
@@ -318,7 +291,7 @@ base::Result<std::vector<std::string>> delete_workspace_entry_records(base::Conn
 
   for (const TaskRow& task : *task_rows) {
     if (!task_refers_to_entry(task, media_ids, removal)) continue;
-    if (is_busy_status(task.status)) return base::fail(base::translate("rust.workspace.entryBusy"));
+    if (is_live_task_status(task.status)) return base::fail(base::translate("rust.workspace.entryBusy"));
     if (auto deleted = tasks->execute(kDeleteTaskSql, task.id); !deleted) return cleanup_failed(deleted.error());
   }
 

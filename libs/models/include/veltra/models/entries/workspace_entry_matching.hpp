@@ -51,6 +51,15 @@ std::vector<std::int64_t> matching_media_ids(std::span<const MediaPathRow> rows,
 std::vector<std::string> matching_media_proxy_paths(std::span<const MediaPathRow> rows,
                                                     std::span<const std::int64_t> media_ids);
 
+// True for the task statuses that keep an entry from being removed, moved or renamed: "queued",
+// "processing", "running" and "pending".
+bool is_live_task_status(std::string_view status);
+
+// The path a task's JSON column (parameters or result) names: the first of its members "relativePath",
+// "filePath" and "mediaFilePath" when the text is a JSON object and that member is a string; none for
+// NULL, invalid JSON, a non-object or a first member that is not a string.
+std::optional<std::string> task_json_path(const std::optional<std::string>& text);
+
 // Logs "Workspace entry cleanup failed: " with the error's text at error level under
 // `workspace_entries_log_target`, and returns the localised `space.io` text for the user.
 std::string log_workspace_entry_cleanup_failure(base::Error error);
