@@ -3,6 +3,8 @@
 
 #include <system_error>
 
+#include "veltra/base/files/path_containment.hpp"
+
 namespace veltra::desktop::commands {
 
 namespace fs = std::filesystem;
@@ -17,13 +19,7 @@ fs::path normalize_scope_path(const fs::path& path) {
 }
 
 bool lies_within_lexically(const fs::path& folder, const fs::path& path) {
-  const fs::path base = normalize_scope_path(folder);
-  const fs::path candidate = normalize_scope_path(path);
-  auto candidate_it = candidate.begin();
-  for (auto base_it = base.begin(); base_it != base.end(); ++base_it, ++candidate_it) {
-    if (candidate_it == candidate.end() || *base_it != *candidate_it) return false;
-  }
-  return true;
+  return base::path_lies_within(normalize_scope_path(folder), normalize_scope_path(path));
 }
 
 void FileSystemScope::allow(const fs::path& path) {

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "veltra/base/database/database_paths.hpp"
+#include "veltra/base/files/path_containment.hpp"
 #include "veltra/base/i18n/messages.hpp"
 
 namespace veltra::core {
@@ -36,19 +37,9 @@ std::unexpected<base::Error> cli_error(std::string_view code, std::string_view d
 
 std::unexpected<base::Error> failed(const std::error_code& error) { return cli_error("failed", error.message()); }
 
-// True when `path` is `root` or lies below it, compared component by component.
-bool lies_within(const fs::path& root, const fs::path& path) {
-  auto root_it = root.begin();
-  auto path_it = path.begin();
-  for (; root_it != root.end(); ++root_it, ++path_it) {
-    if (path_it == path.end() || *root_it != *path_it) return false;
-  }
-  return true;
-}
-
 // The first component of `path` below `root`, when there is one.
 std::optional<fs::path> first_component_below(const fs::path& root, const fs::path& path) {
-  if (!lies_within(root, path)) return std::nullopt;
+  if (!base::path_lies_within(root, path)) return std::nullopt;
   auto it = path.begin();
   for (auto root_it = root.begin(); root_it != root.end(); ++root_it) ++it;
   if (it == path.end()) return std::nullopt;
@@ -133,7 +124,7 @@ base::Result<void> collect(ImportPlan& plan, const fs::path& source, const fs::p
   if (!fs::is_directory(status)) {
     // Missing entries and entries that are neither file nor folder are passed over.
     if (!fs::is_regular_file(status)) return {};
-    if (!lies_within(plan.root, target)) return cli_error("outside", target.string());
+    if (!base::path_lies_within(plan.root, target)) return cli_error("outside", target.string());
     plan.entries.push_back({source, target});
     return {};
   }
@@ -160,10 +151,10 @@ base::Result<void> plan_picked_path(ImportPlan& plan, const fs::path& given_root
   std::error_code ec;
   const fs::path canonical = fs::canonical(picked, ec);
   if (ec) return failed(ec);
-  const bool inside = lies_within(plan.root, canonical);
+  const bool inside = base::path_lies_within(plan.root, canonical);
   // A path named inside the workspace must stay inside once its links are resolved.
   const fs::path named = fs::absolute(picked, ec).lexically_normal();
-  if (!ec && !inside && (lies_within(given_root, named) || lies_within(plan.root, named))) {
+  if (!ec && !inside && (base::path_lies_within(given_root, named) || base::path_lies_within(plan.root, named))) {
     return cli_error("outside", picked.string());
   }
   if (inside) {
@@ -171,7 +162,7 @@ base::Result<void> plan_picked_path(ImportPlan& plan, const fs::path& given_root
       return cli_error("outside", canonical.string());
     }
   }
-  if (fs::is_directory(canonical, ec) && lies_within(canonical, plan.root) && !inside) {
+  if (fs::is_directory(canonical, ec) && base::path_lies_within(canonical, plan.root) && !inside) {
     return cli_error("outside", canonical.string());
   }
   fs::path target;
@@ -288,7 +279,7 @@ base::Result<std::vector<ImportedFile>> import_workspace_files(const fs::path& w
       const fs::path parent = entry.target.parent_path();
       if (auto made = created.create_folders(parent)) return failed(made);
       const fs::path canonical_parent = fs::canonical(parent, ec);
-      if (ec || !lies_within(plan.root, canonical_parent)) return cli_error("outside", entry.target.string());
+      if (ec || !base::path_lies_within(plan.root, canonical_parent)) return cli_error("outside", entry.target.string());
       if (auto done = copy_into_new_file(entry.source, entry.target); !done) {
         return cli_error("failed", done.error().message);
       }

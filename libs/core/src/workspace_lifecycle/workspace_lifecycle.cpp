@@ -13,6 +13,7 @@
 #include "veltra/base/database/database_paths.hpp"
 #include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
+#include "veltra/base/files/path_containment.hpp"
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/sqlite/sqlite_vec_extension.hpp"
 #include "veltra/base/text/unicode.hpp"
@@ -29,16 +30,6 @@ namespace {
 constexpr std::chrono::seconds opener_timeout{30};
 
 std::string path_text(const fs::path& path) { return base::to_valid_utf8(path.native()); }
-
-// True when `path` lies in `root` or is `root`, compared component by component.
-bool is_within(const fs::path& root, const fs::path& path) {
-  auto r = root.begin();
-  auto p = path.begin();
-  for (; r != root.end(); ++r, ++p) {
-    if (p == path.end() || *r != *p) return false;
-  }
-  return true;
-}
 
 // The step shared by the commands that write the registry: prepare, then open one connection.
 base::Result<base::Connection> open_registry(const fs::path& app_database) {
@@ -154,7 +145,7 @@ base::Result<FileManagerTarget> resolve_file_manager_target(std::string_view roo
   const fs::path folder = fs::canonical(joined.parent_path(), ec);
   if (ec) return base::fail(fmt::format("Failed to resolve workspace entry {}: {}", path_text(joined), ec.message()));
   const fs::path entry = folder / name;
-  if (!is_within(*canonical_root, folder)) {
+  if (!base::path_lies_within(*canonical_root, folder)) {
     return base::fail("Workspace path escapes the workspace root: " + path_text(entry));
   }
   const fs::file_status status = fs::symlink_status(entry, ec);

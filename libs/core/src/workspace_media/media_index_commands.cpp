@@ -7,10 +7,11 @@
 
 #include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
+#include "veltra/base/files/path_containment.hpp"
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/logging/log.hpp"
-#include "veltra/base/text/unicode.hpp"
 #include "veltra/base/sqlite/sqlite_vec_extension.hpp"
+#include "veltra/base/text/unicode.hpp"
 #include "veltra/core/config/config_store.hpp"
 #include "veltra/core/config/resource_paths.hpp"
 #include "veltra/core/indexing/media_types.hpp"
@@ -31,15 +32,6 @@ constexpr std::string_view kTarget = "veltra::core::indexes_management";
 std::string index_error(std::string_view key, std::string_view path, std::optional<std::string_view> error = {}) {
   if (error) return base::translate_with_args(key, std::nullopt, {{"path", path}, {"error", *error}});
   return base::translate_with_args(key, std::nullopt, {{"path", path}});
-}
-
-// True when `path` starts with every component of `root` (both canonical).
-bool starts_with_components(const fs::path& path, const fs::path& root) {
-  auto p = path.begin();
-  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
-    if (p == path.end() || *p != *r) return false;
-  }
-  return true;
 }
 
 base::Result<void> emit(const IndexProgressSink& sink, const WorkspaceIndexProgress& progress) {
@@ -65,7 +57,7 @@ base::Result<CheckedMediaFile> check_media_file(const std::string& recorded_fold
   }
   fs::path file = fs::canonical(joined, ec);
   if (ec) return base::fail(index_error("rust.index.error.resolve_media_file_failed", joined.string(), ec.message()));
-  if (!starts_with_components(file, root)) {
+  if (!base::path_lies_within(root, file)) {
     return base::fail(index_error("rust.index.error.media_file_outside_workspace", file.string()));
   }
   if (!fs::is_regular_file(fs::symlink_status(file, ec))) {
@@ -236,7 +228,7 @@ base::Result<BatchIndexResult> create_workspace_lightweight_indexes(const Lightw
     // A symbolic link on the way may still lead out: compare the resolved form with the root.
     std::error_code ec;
     const fs::path resolved = fs::weakly_canonical(*root / *normalized, ec);
-    if (ec || !starts_with_components(resolved, *root)) {
+    if (ec || !base::path_lies_within(*root, resolved)) {
       return base::fail(index_error("rust.index.error.media_file_outside_workspace",
                                     (ec ? *root / *normalized : resolved).string()));
     }

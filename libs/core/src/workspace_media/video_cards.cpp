@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include "veltra/base/files/path_containment.hpp"
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/text/unicode.hpp"
 #include "veltra/core/video_cache/video_cache_store.hpp"
@@ -32,17 +33,6 @@ std::optional<std::string> url_part(CURLU* url, CURLUPart part) {
   std::string text(raw);
   curl_free(raw);
   return text;
-}
-
-bool is_within(const fs::path& root, const fs::path& path) {
-  auto p = path.begin();
-  for (const fs::path& part : root) {
-    if (part.empty()) continue;
-    while (p != path.end() && p->empty()) ++p;
-    if (p == path.end() || *p != part) return false;
-    ++p;
-  }
-  return true;
 }
 
 bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -144,7 +134,7 @@ std::optional<std::string> find_video_thumbnail_image(const fs::path& folder, st
     candidate.replace_extension(extension);
     const fs::path canonical = fs::canonical(candidate, ec);
     if (ec) continue;
-    if (!is_within(canonical_folder, canonical) || !fs::is_regular_file(canonical, ec)) continue;
+    if (!base::path_lies_within(canonical_folder, canonical) || !fs::is_regular_file(canonical, ec)) continue;
     const std::string text = canonical.string();
     if (!base::is_valid_utf8(text)) return std::nullopt;
     return text;

@@ -11,6 +11,7 @@
 
 #include "veltra/base/crypto/siphash.hpp"
 #include "veltra/base/database/database_paths.hpp"
+#include "veltra/base/files/path_containment.hpp"
 #include "veltra/base/text/unicode.hpp"
 #include "veltra/core/config/resource_paths.hpp"
 #include "veltra/core/formatting/shared_formatting.hpp"
@@ -21,18 +22,6 @@ namespace veltra::core {
 namespace {
 
 namespace fs = std::filesystem;
-
-// True when `path` equals `root` or lies below it, compared component by component.
-bool is_within(const fs::path& root, const fs::path& path) {
-  auto p = path.begin();
-  for (const fs::path& part : root) {
-    if (part.empty()) continue;
-    while (p != path.end() && p->empty()) ++p;
-    if (p == path.end() || *p != part) return false;
-    ++p;
-  }
-  return true;
-}
 
 std::string lower_value(const models::MediaFileMetadata& metadata, std::string_view key) {
   const auto it = metadata.find(std::string(key));
@@ -240,7 +229,7 @@ base::Result<double> workspace_media_duration_seconds(const fs::path& app_databa
   }
   const fs::path media = fs::canonical(fs::path(std::string(media_file_path)), ec);
   if (ec) return base::fail("Failed to resolve media file path: " + ec.message());
-  if (!is_within(root, media)) return base::fail("Media file must belong to the active workspace");
+  if (!base::path_lies_within(root, media)) return base::fail("Media file must belong to the active workspace");
   auto duration_ms = probe(media);
   if (!duration_ms) return std::unexpected(duration_ms.error());
   std::optional<double> seconds;

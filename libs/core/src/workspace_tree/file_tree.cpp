@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "veltra/base/files/path_containment.hpp"
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/logging/log.hpp"
 #include "veltra/base/text/unicode.hpp"
@@ -47,17 +48,6 @@ std::optional<double> time_ms(const struct statx_timestamp& stamp) {
 }
 
 constexpr unsigned kStatxMask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
-
-// True when `path` lies under `root` or equals it, compared component by component.
-bool is_within(const fs::path& root, const fs::path& path) {
-  auto r = root.begin();
-  auto p = path.begin();
-  for (; r != root.end(); ++r, ++p) {
-    if (r->empty() && std::next(r) == root.end()) break;  // a trailing separator of the root
-    if (p == path.end() || *r != *p) return false;
-  }
-  return true;
-}
 
 // The relative path of `path` below `root` with "/" separators (lossy).
 std::string relative_text(const fs::path& root, const fs::path& path) {
@@ -261,7 +251,7 @@ base::Result<fs::path> resolve_tree_root(const fs::path& workspace) {
 }
 
 base::Result<void> ensure_inside_workspace(const fs::path& root, const fs::path& path) {
-  if (!is_within(root, path)) return base::fail(fmt::format("Workspace path escapes the workspace root: {}", lossy(path)));
+  if (!base::path_lies_within(root, path)) return base::fail(fmt::format("Workspace path escapes the workspace root: {}", lossy(path)));
   return {};
 }
 
@@ -389,7 +379,7 @@ base::Result<TreeEntryMove> plan_tree_entry_move(const fs::path& workspace, std:
     name = source->filename().native();
   }
   if (*source == *root) return base::fail("Cannot move the workspace root");
-  if (is_within(*source, *target)) return base::fail("Cannot move a directory into itself");
+  if (base::path_lies_within(*source, *target)) return base::fail("Cannot move a directory into itself");
   const fs::path destination = *target / fs::path(name);
   if (auto free = check_move_target(*root, relative_path, *source, destination); !free) {
     return std::unexpected(free.error());
