@@ -24,7 +24,7 @@ namespace veltra::base {
 namespace {
 
 // Number of keys of the catalogue, in each language.
-constexpr std::size_t kFullCatalogueKeyCount = 747;
+constexpr std::size_t kFullCatalogueKeyCount = 748;
 // Texts with line breaks in the whole catalogue.
 constexpr std::size_t kFullCatalogueMultiLineTexts = 3;
 
