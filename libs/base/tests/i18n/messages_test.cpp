@@ -41,7 +41,7 @@ const std::map<std::string, std::size_t> kKeysPerArea = {
     {"rust.speaker", 26},         {"rust.cli", 21},                  {"rust.cli_install", 11},
     {"rust.common", 2},           {"rust.database", 2},              {"rust.error", 1},
     {"rust.external", 15},        {"rust.fonts", 2},                 {"rust.menu", 1},
-    {"rust.onboarding", 1},       {"rust.task", 2},                  {"rust.task_queue", 1},
+    {"rust.onboarding", 1},       {"rust.task", 2},                  {"rust.task_queue", 2},
     {"rust.workspace", 9},        {"space", 8},                      {"rust.ai_correction", 61},
     {"rust.dazozo_hotwords", 5},
     {"rust.agent_processing", 1},     {"rust.ai_duplicates", 6},          {"rust.ai_highlights", 9},
