@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include <fmt/core.h>
@@ -133,8 +134,11 @@ base::Result<std::optional<TaskExecution>> get_task_execution(base::Connection& 
 
 base::Result<std::vector<TaskExecution>> load_task_executions(base::Connection& connection,
                                                               std::optional<std::uint64_t> limit) {
-  // The limit is written into the text as decimal digits; it is an integer, never outside text.
-  auto statement = limit ? connection.prepare(fmt::format("{} LIMIT {}", kSelectAll, *limit))
+  // The limit is written into the text as decimal digits; it is an integer, never outside text. SQLite
+  // reads a literal beyond the signed 64-bit range as a REAL and refuses it as a limit, so larger
+  // limits, which cannot cut a table short anyway, count as the largest one.
+  const auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  auto statement = limit ? connection.prepare(fmt::format("{} LIMIT {}", kSelectAll, std::min(*limit, largest)))
                          : connection.prepare(kSelectAll);
   if (!statement) return base::fail_with("Failed to load task executions: ", statement.error());
   auto rows = statement->fetch_all(read_task_execution_row);

@@ -167,7 +167,8 @@ TEST_F(TaskExecutionStore, ReadsOneRowByIdAndAllRowsNewestChangeFirst) {
     std::optional<std::uint64_t> limit;
     std::size_t rows;
   };
-  for (const LimitCase& c : {LimitCase{0, 0}, LimitCase{2, 2}, LimitCase{10, 4}, LimitCase{std::nullopt, 4}}) {
+  for (const LimitCase& c : {LimitCase{0, 0}, LimitCase{2, 2}, LimitCase{10, 4}, LimitCase{std::nullopt, 4},
+                           LimitCase{std::numeric_limits<std::uint64_t>::max(), 4}}) {
     auto limited = load_task_executions(db(), c.limit);
     ASSERT_TRUE(limited) << limited.error().message;
     EXPECT_EQ(limited->size(), c.rows);

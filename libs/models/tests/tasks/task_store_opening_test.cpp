@@ -202,6 +202,17 @@ TEST_F(TaskStoreOpening, FailuresAreErrorsAndLeaveNothingOpen) {
   EXPECT_TRUE(no_directory.error().message.starts_with((blocker / "app").string() + ": "))
       << no_directory.error().message;
 
+  // The table's name taken by an index: the CREATE statement itself fails.
+  const fs::path index_database = dir / "index.sqlite";
+  {
+    base::Connection db = open_or_die(index_database);
+    run_script(db, "CREATE TABLE other (x INTEGER); CREATE INDEX task_executions ON other(x)");
+  }
+  auto taken = open_task_store(index_database, {});
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error().message,
+            "Failed to ensure task_executions table: there is already an index named task_executions");
+
   // A table the store cannot complete (a view in its place) fails at the token columns, with SQLite's
   // message alone.
   const fs::path view_database = dir / "view.sqlite";
