@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/i18n/messages.hpp"
+#include "veltra/base/logging/log.hpp"
 #include "veltra/core/workspace_media/workspace_locations.hpp"
 #include "veltra/models/transcripts/transcript_store.hpp"
 #include "veltra/models/workspaces/workspace_store.hpp"
@@ -394,6 +396,31 @@ TEST_F(DerivedContentStateTest, AFailedBookkeepingWriteIsReportedButNeverAFailur
   auto archived = record_derived_content_after_success(app_database_, summary, changed);
   EXPECT_EQ(archived.outcome, DerivedContentBookkeeping::Outcome::failed);
   EXPECT_FALSE(archived.error.empty());
+}
+
+TEST_F(DerivedContentStateTest, AFailedBookkeepingWriteIsLoggedAsAWarning) {
+  static std::mutex captured_mutex;
+  static std::vector<std::string> captured;
+  namespace log = base::log;
+  static const bool installed =
+      log::install_logger(log::Logger(log::Filter::for_command_line(), {false, false}, [](std::string_view line) {
+        std::lock_guard lock(captured_mutex);
+        captured.emplace_back(line);
+      }));
+  if (!installed) GTEST_SKIP() << "another logger is installed in this process";
+
+  auto summary = task("video_summary", R"({"relativePath":"media/a.mp4"})");
+  auto before = record_of(summary);
+  ASSERT_TRUE(before);
+  fs::remove_all(folder_);  // the workspace folder is gone by the time the task ends
+  auto lost = record_derived_content_after_success(app_database_, summary, before);
+  ASSERT_EQ(lost.outcome, DerivedContentBookkeeping::Outcome::failed);
+  std::lock_guard lock(captured_mutex);
+  ASSERT_EQ(captured.size(), 1u);
+  EXPECT_NE(captured[0].find(" WARN veltra::task_queue Derived content state update failed: " + lost.error),
+            std::string::npos)
+      << captured[0];
+  EXPECT_NE(captured[0].find("task_id=42"), std::string::npos) << captured[0];
 }
 
 }  // namespace
