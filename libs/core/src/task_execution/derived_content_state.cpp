@@ -84,7 +84,7 @@ base::Result<std::optional<std::string>> current_transcript_fingerprint(const st
   if (!connection) return std::unexpected(connection.error());
 
   auto media_file_id = models::find_media_file_id_by_path(*connection, canonical.string());
-  if (!media_file_id) return base::fail_with("Failed to query transcript row: ", media_file_id.error());
+  if (!media_file_id) return std::unexpected(media_file_id.error());
   if (!*media_file_id) return std::optional<std::string>{};
   auto transcript = models::load_current_transcript(*connection, **media_file_id);
   if (!transcript) return std::unexpected(transcript.error());

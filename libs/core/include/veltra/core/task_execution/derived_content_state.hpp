@@ -69,8 +69,9 @@ base::Result<std::vector<models::StoredTranscriptSegment>> load_fingerprint_segm
 // without a project-space id in the signed 32-bit range, parameters naming no media file
 // (`mediaFilePath` as given, else `relativePath` below the workspace root), or a media file without
 // a transcript. Errors: the workspace lookup's text; the localised `rust.cli.outside` with the path
-// for a media path outside the workspace; "Failed to resolve media file path <path>: <reason>";
-// "Failed to query transcript row: <reason>" and the segment loader's texts. Writes nothing.
+// for a media path outside the workspace; "Failed to resolve media file path <path>: <reason>"; the
+// workspace database opener's texts; "Failed to look up media file record: <reason>"; "Failed to
+// query transcript row: <reason>" and the segment loader's texts. Writes nothing.
 base::Result<std::optional<DerivedContentRecord>> derived_content_record(const std::filesystem::path& app_database,
                                                                          const models::TaskExecution& row);
 
