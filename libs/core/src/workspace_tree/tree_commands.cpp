@@ -156,7 +156,9 @@ bool path_present(const fs::path& path) {
 // The delete, under the workspace's lock: raw texts, mapped by the caller.
 base::Result<TreeOperationResult> delete_entry_locked(const TreeCommandContext& context, std::int32_t workspace_id,
                                                       const std::string& root, std::string_view relative_path) {
-  auto entry = models::resolve_workspace_relative_path(fs::path(root), relative_path);
+  auto canonical_relative = models::canonical_workspace_entry_path(fs::path(root), relative_path);
+  if (!canonical_relative) return std::unexpected(canonical_relative.error());
+  auto entry = models::resolve_workspace_relative_path(fs::path(root), *canonical_relative);
   if (!entry) return std::unexpected(entry.error());
   if (auto vec = base::ensure_sqlite_vec_extension(); !vec) return std::unexpected(vec.error());
   auto connection = open_video_cache(fs::path(root));
@@ -165,7 +167,7 @@ base::Result<TreeOperationResult> delete_entry_locked(const TreeCommandContext& 
   if (!hidden) return std::unexpected(hidden.error());
   const fs::path staging = *hidden / kDeletedFolderName / base::uuid_v4();
   std::error_code ec;
-  const bool entry_exists = fs::exists(*entry, ec);
+  const bool entry_exists = path_present(*entry);
 
   bool attached = false;
   auto vectors = base::workspace_vector_db_path(fs::path(root));
@@ -179,7 +181,7 @@ base::Result<TreeOperationResult> delete_entry_locked(const TreeCommandContext& 
   models::WorkspaceEntryRemoval removal;
   removal.workspace_id = workspace_id;
   removal.workspace_root = root;
-  removal.relative_path = std::string(relative_path);
+  removal.relative_path = *canonical_relative;
   removal.vectors_attached = attached;
   removal.entry_exists = entry_exists;
   removal.staging_path = staging;
@@ -208,7 +210,7 @@ base::Result<TreeOperationResult> delete_entry_locked(const TreeCommandContext& 
   auto tree = load_workspace_tree(fs::path(root), context.is_video_link);
   if (!tree) return std::unexpected(tree.error());
   TreeOperationResult result{std::move(*tree), {}};
-  result.changes.push_back(remove_change(relative_path));
+  result.changes.push_back(remove_change(*canonical_relative));
   return result;
 }
 

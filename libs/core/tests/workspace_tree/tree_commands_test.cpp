@@ -322,6 +322,55 @@ TEST_F(TreeCommandsTest, DeleteRemovesRecordsAndDiskTogetherUnlessATaskIsLive) {
   EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging));
 }
 
+TEST_F(TreeCommandsTest, DeleteMatchesRecordsWhateverSpellingNamesTheEntry) {
+  fs::create_directories(fs::path(root) / "clips");
+  fs::create_directory_symlink("clips", fs::path(root) / "lnk");
+  for (std::string_view spelling : {"lnk/a.mp4", "clips//a.mp4", "clips/./a.mp4", "clips/"}) {
+    SCOPED_TRACE(spelling);
+    write_file(fs::path(root) / "clips" / "a.mp4");
+    {
+      base::Connection db = workspace_db();
+      run_script(db, fmt::format(R"(
+        INSERT INTO media_files (id, project_space_id, file_path, file_name, media_type) VALUES
+          (1, {0}, 'clips/a.mp4', 'a.mp4', 'video');
+        INSERT INTO source_videos (id, project_space_id, platform, canonical_url, media_file_id, metadata_json)
+          VALUES (1, {0}, 'youtube', 'https://www.youtube.com/watch?v=a', 1, '{{"relativePath":"clips/a.mp4"}}');
+        INSERT OR REPLACE INTO video_cache (relative_path, source_url, downloaded_at) VALUES
+          ('clips/a.mp4', 'https://www.youtube.com/watch?v=a', 1000);)",
+                                 id));
+      base::Connection tasks = open_or_die(app_database(), {});
+      run_script(tasks, fmt::format("INSERT INTO task_executions (id, project_space_id, task_type, status, "
+                                    "parameters_json) VALUES (1, {}, 'local_transcription', 'pending', "
+                                    "'{{\"relativePath\":\"clips/a.mp4\"}}')",
+                                    id));
+    }
+    const std::vector<std::string> before = path_rows();
+    auto busy = delete_workspace_tree_entry(context, id, spelling);
+    ASSERT_FALSE(busy);
+    EXPECT_EQ(busy.error().message, base::translate("rust.workspace.entryBusy"));
+    EXPECT_TRUE(fs::exists(fs::path(root) / "clips" / "a.mp4"));
+    EXPECT_EQ(path_rows(), before);
+
+    {
+      base::Connection tasks = open_or_die(app_database(), {});
+      run_script(tasks, "UPDATE task_executions SET status='failed' WHERE id=1");
+    }
+    auto deleted = delete_workspace_tree_entry(context, id, spelling);
+    ASSERT_TRUE(deleted) << deleted.error().message;
+    EXPECT_FALSE(fs::exists(fs::path(root) / "clips" / "a.mp4"));
+    EXPECT_TRUE(path_rows().empty());
+    base::Connection tasks = open_or_die(app_database(), {});
+    EXPECT_EQ(query_strings(tasks, "SELECT CAST(COUNT(*) AS TEXT) FROM task_executions"),
+              (std::vector<std::string>{"0"}));
+  }
+  // The link itself is an entry: deleting it leaves the folder it leads to.
+  write_file(fs::path(root) / "clips" / "a.mp4");
+  auto unlinked = delete_workspace_tree_entry(context, id, "lnk/");
+  ASSERT_TRUE(unlinked) << unlinked.error().message;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(root) / "lnk")));
+  EXPECT_TRUE(fs::exists(fs::path(root) / "clips" / "a.mp4"));
+}
+
 TEST_F(TreeCommandsTest, DeleteClearsTheVectorRowsOfTheEntry) {
   write_file(fs::path(root) / "clips" / "a.mp4");
   {

@@ -16,6 +16,7 @@
 #include "veltra/base/database/database_preparation.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/i18n/messages.hpp"
+#include "veltra/base/logging/log.hpp"
 #include "veltra/models/entries/workspace_entry_matching.hpp"
 #include "veltra/models/workspaces/workspace_paths.hpp"
 
@@ -266,7 +267,12 @@ base::Result<void> move_to_staging(const fs::path& entry, const fs::path& stagin
 }  // namespace
 
 base::Result<std::vector<std::string>> delete_workspace_entry_records(base::Connection& connection,
-                                                                      const WorkspaceEntryRemoval& removal) {
+                                                                      const WorkspaceEntryRemoval& request) {
+  // The disk and the records are matched through one text, whatever spelling the caller used.
+  auto canonical_relative = canonical_workspace_entry_path(fs::path(request.workspace_root), request.relative_path);
+  if (!canonical_relative) return std::unexpected(canonical_relative.error());
+  WorkspaceEntryRemoval removal = request;
+  removal.relative_path = std::move(*canonical_relative);
   auto entry_path = resolve_workspace_relative_path(fs::path(removal.workspace_root), removal.relative_path);
   if (!entry_path) return std::unexpected(entry_path.error());
 
@@ -324,8 +330,13 @@ base::Result<std::vector<std::string>> delete_workspace_entry_records(base::Conn
     return cleanup_failed(deleted.error());
   }
 
-  if (auto committed = tasks_transaction->commit(); !committed) return cleanup_failed(committed.error());
+  // The records first: when they cannot be committed the entry goes back with its task history whole.
+  // Finished task rows left behind by a failed second commit refer to nothing and harm nothing.
   if (auto committed = records_transaction->commit(); !committed) return cleanup_failed(committed.error());
+  if (auto committed = tasks_transaction->commit(); !committed) {
+    VELTRA_LOG_WARN(workspace_entries_log_target,
+                    "Finished task rows of a removed workspace entry were kept: " + committed.error().message);
+  }
   return derived_files;
 }
 

@@ -168,4 +168,27 @@ base::Result<fs::path> resolve_workspace_relative_path(const fs::path& root, std
   return std::unexpected(invalid_path());
 }
 
+base::Result<std::string> canonical_workspace_entry_path(const fs::path& root, std::string_view relative_path) {
+  auto checked = resolve_workspace_relative_path(root, relative_path);
+  if (!checked) return std::unexpected(checked.error());
+  std::error_code ec;
+  const fs::path canonical_root = fs::canonical(root, ec);
+  if (ec) return base::fail(ec.message());
+  // "a//b", "a/./b" and a trailing "/" name the same entry; the entry itself is never followed.
+  fs::path joined = (canonical_root / fs::path(relative_path)).lexically_normal();
+  if (!joined.has_filename()) joined = joined.parent_path();
+  const fs::path parent = fs::weakly_canonical(joined.parent_path(), ec);
+  if (ec) return base::fail(ec.message());
+  const std::optional<std::vector<fs::path>> below = components_below(canonical_root, parent / joined.filename());
+  if (!below || below->empty() || is_reserved_top_name(below->front().native())) {
+    return std::unexpected(invalid_path());
+  }
+  std::string text;
+  for (const fs::path& part : *below) {
+    if (!text.empty()) text += '/';
+    text += part.native();
+  }
+  return text;
+}
+
 }  // namespace veltra::models

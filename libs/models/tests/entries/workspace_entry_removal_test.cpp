@@ -427,6 +427,54 @@ TEST_F(WorkspaceEntryRemovalTest, ADatabaseFailureRollsBackEveryDatabaseAndLeave
   EXPECT_TRUE(fs::is_regular_file(staging_ / "a.mp4"));
 }
 
+// A deferred reference fails only at COMMIT, after every statement of the removal has run.
+constexpr std::string_view kPinCacheRowsSql =
+    "CREATE TABLE cache_pin (path TEXT REFERENCES video_cache(relative_path) DEFERRABLE INITIALLY DEFERRED);"
+    "INSERT INTO cache_pin SELECT relative_path FROM video_cache;";
+constexpr std::string_view kPinTaskRowsSql =
+    "CREATE TABLE task_pin (task_id INTEGER REFERENCES task_executions(id) DEFERRABLE INITIALLY DEFERRED);"
+    "INSERT INTO task_pin SELECT id FROM task_executions;";
+
+TEST_F(WorkspaceEntryRemovalTest, AFailedWorkspaceCommitKeepsTheTaskHistory) {
+  {
+    auto workspace = open_or_die(workspace_db_);
+    run_script(workspace, kPinCacheRowsSql);
+  }
+  attach(vector_db_);
+  const auto before = snapshots();
+  auto removed = remove(removal("clips"));
+  ASSERT_FALSE(removed);
+  EXPECT_EQ(removed.error().message, kIoMessage);
+  EXPECT_EQ(snapshots(), before);
+  EXPECT_TRUE(fs::is_regular_file(staging_ / "a.mp4"));
+}
+
+TEST_F(WorkspaceEntryRemovalTest, AFailedTaskCommitLeavesTheRemovalInPlace) {
+  {
+    auto tasks = open_or_die(app_db_);
+    run_script(tasks, kPinTaskRowsSql);
+  }
+  attach(vector_db_);
+  const Rows tasks_before = task_ids();
+  auto removed = remove(removal("clips"));
+  ASSERT_TRUE(removed) << removed.error().message;
+  EXPECT_EQ(workspace_rows("SELECT id FROM media_files ORDER BY id"), Rows{"3"});
+  EXPECT_EQ(task_ids(), tasks_before);
+  EXPECT_FALSE(fs::exists(root_ / "clips"));
+  EXPECT_TRUE(fs::is_regular_file(staging_ / "a.mp4"));
+}
+
+TEST_F(WorkspaceEntryRemovalTest, EverySpellingOfTheEntryTakesTheSameRecords) {
+  fs::create_directory_symlink("clips", root_ / "lnk");
+  attach(vector_db_);
+  auto removed = remove(removal("lnk//sub/"));
+  ASSERT_TRUE(removed) << removed.error().message;
+  EXPECT_EQ(workspace_rows("SELECT id FROM media_files ORDER BY id"), (Rows{"1", "3", "4", "5"}));
+  EXPECT_FALSE(fs::exists(root_ / "clips" / "sub"));
+  EXPECT_TRUE(fs::is_regular_file(staging_ / "b.mp4"));
+  EXPECT_TRUE(fs::is_symlink(root_ / "lnk"));
+}
+
 TEST_F(WorkspaceEntryRemovalTest, AnUnusableTaskDatabaseIsAStorageFailure) {
   attach(vector_db_);
   const auto before = snapshots();

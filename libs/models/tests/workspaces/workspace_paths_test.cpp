@@ -229,5 +229,35 @@ TEST_F(WorkspacePaths, ResolveWorkspaceRelativePath) {
   EXPECT_EQ(base::translate("space.invalid_path", "en"), "The cached video path is invalid.");
 }
 
+TEST_F(WorkspacePaths, CanonicalWorkspaceEntryPath) {
+  struct Case {
+    std::string relative;
+    std::string expected;  // "ok: <text>" or "error: <message>"
+  };
+  const std::string invalid = "error: " + base::translate("space.invalid_path");
+  const std::vector<Case> cases = {
+      {"videos/clip.mp4", "ok: videos/clip.mp4"},
+      {"videos//clip.mp4", "ok: videos/clip.mp4"},
+      {"videos/./clip.mp4", "ok: videos/clip.mp4"},
+      {"videos/", "ok: videos"},
+      {"videos/new.mp4", "ok: videos/new.mp4"},
+      {"videos/new/deeper.mp4", "ok: videos/new/deeper.mp4"},
+      // Links on the way are followed; the entry itself stays the link.
+      {"link_in/clip.mp4", "ok: videos/clip.mp4"},
+      {"link_in", "ok: link_in"},
+      {"link_in/", "ok: link_in"},
+      {"link_in_file", "ok: link_in_file"},
+      {"默认/视频 一.mp4", "ok: 默认/视频 一.mp4"},
+      {".veltra/db.sqlite", invalid},
+      {"link_hidden/db.sqlite", invalid},
+      {"link_out/secret.mp4", invalid},
+      {"videos/..", invalid},
+      {"", invalid},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(describe(canonical_workspace_entry_path(root_, c.relative)), c.expected) << "relative path: " << c.relative;
+  }
+}
+
 }  // namespace
 }  // namespace veltra::models

@@ -9,14 +9,18 @@
 //     database under the schema name `entry_vectors`) change in one transaction, and the task rows in
 //     one transaction on the application database, which holds the task queue. Both are taken with
 //     BEGIN IMMEDIATE before the task queue is read, so no task can start on the entry's media between
-//     the check and the commit. The task transaction commits first: when the workspace commit fails
-//     afterwards, the failure is reported, and only task rows that were not live are gone.
+//     the check and the commit. The workspace transaction commits first: when it fails, the task rows
+//     are rolled back with it and nothing is lost. When the task commit fails afterwards, the removal
+//     stands and a warning is logged; the finished task rows that stay behind name media that is gone.
+//   - The entry is named by one canonical relative text (`canonical_workspace_entry_path`): its folder
+//     resolved, its own name as given. The move and every record match use that text, so "a//b",
+//     "a/./b", "a/" or a path through a link inside the workspace match the same records as "a/b".
 //   - A task in status "queued", "processing", "running" or "pending" that refers to the entry's media
 //     refuses the removal with `rust.workspace.entryBusy`; then nothing changes and nothing moves.
 //   - Tasks are read only from the entry's own workspace (`project_space_id`): media ids of different
 //     workspaces overlap in the application database.
 //   - The entry's relative path passes `resolve_workspace_relative_path` before anything is read, and
-//     the entry that is moved is the one that path names inside the workspace root.
+//     the entry that is moved is the one its canonical text names inside the workspace root.
 //   - Derived files (proxy videos, derived audio, thumbnails) are only collected, never deleted here.
 //   - SQL text is built only from the fixed table and column names of this module; every outside
 //     value is a bound parameter.

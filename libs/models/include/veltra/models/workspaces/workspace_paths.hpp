@@ -52,4 +52,12 @@ base::Result<std::filesystem::path> resolve_workspace_media_file(const std::file
 base::Result<std::filesystem::path> resolve_workspace_relative_path(const std::filesystem::path& root,
                                                                     std::string_view relative_path);
 
+// The one relative text of the entry that the relative path names: its parent resolved (links on the
+// way followed, "a//b", "a/./b" and a trailing "/" folded), its own name kept as given (a link is not
+// followed), made relative to the canonical root with "/" separators. Fails as
+// `resolve_workspace_relative_path` does, and with `space.invalid_path` when the result is the root
+// itself, lies outside it or starts with one of the hidden folders.
+base::Result<std::string> canonical_workspace_entry_path(const std::filesystem::path& root,
+                                                         std::string_view relative_path);
+
 }  // namespace veltra::models
