@@ -113,15 +113,19 @@ base::Result<std::string> normalize_workspace_relative_path(std::string_view rel
 base::Result<fs::path> resolve_workspace_media_file(const fs::path& root, std::string_view relative_path) {
   base::Result<std::string> cleaned = normalize_workspace_relative_path(relative_path);
   if (!cleaned) return std::unexpected(cleaned.error());
+  if (is_reserved_top_name(split_at_separators(*cleaned).front())) return std::unexpected(invalid_path());
   const fs::path joined = root / *cleaned;
   std::error_code ec;
   const fs::path canonical = fs::canonical(joined, ec);
   if (ec) {
     return base::fail(fmt::format("Failed to resolve workspace media file {}: {}", joined.string(), ec.message()));
   }
-  if (!components_below(root, canonical)) {
+  const std::optional<std::vector<fs::path>> below = components_below(root, canonical);
+  if (!below) {
     return base::fail(fmt::format("Workspace media file escapes the workspace root: {}", canonical.string()));
   }
+  // A link inside the workspace must not lead into the hidden folders either.
+  if (!below->empty() && is_reserved_top_name(below->front().native())) return std::unexpected(invalid_path());
   const fs::file_status status = fs::status(canonical, ec);
   if (ec) {
     return base::fail(

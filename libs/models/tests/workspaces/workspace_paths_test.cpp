@@ -170,6 +170,12 @@ TEST_F(WorkspacePaths, ResolveWorkspaceMediaFile) {
        "Failed to resolve workspace media file " + (root_ / "loop").string() + ": Too many levels of symbolic links"},
       {root_, "../outside/secret.mp4", "Workspace relative path contains invalid segments"s},
       {root_, "", "Workspace relative path cannot be empty"s},
+      // The hidden folders hold the databases and the repository, never media to play.
+      {root_, ".veltra/db.sqlite", base::translate("space.invalid_path")},
+      {root_, " /.miravo/db.sqlite", base::translate("space.invalid_path")},
+      {root_, ".git/config", base::translate("space.invalid_path")},
+      {root_, "link_hidden/db.sqlite", base::translate("space.invalid_path")},
+      {root_, "videos/.veltra/note.txt", root_ / "videos/.veltra/note.txt"},
       // The root must be canonical: through a link every file seems to lie outside it.
       {temp_ / "ws_link", "videos/clip.mp4", "Workspace media file escapes the workspace root: " + clip.string()},
   };

@@ -38,7 +38,8 @@ base::Result<std::string> normalize_workspace_relative_path(std::string_view rel
 // The canonical path of an existing regular file inside `root`, which must be canonical (a root that
 // is not refuses every path). Fails with the texts of `normalize_workspace_relative_path`, "Failed to
 // resolve workspace media file <joined>: <reason>", "Workspace media file escapes the workspace root:
-// <canonical>", "Failed to inspect workspace media file <canonical>: <reason>" or "Workspace media
+// <canonical>", the localised `space.invalid_path` text when the path or the file it resolves to lies
+// in ".git", ".veltra" or ".miravo", "Failed to inspect workspace media file <canonical>: <reason>" or "Workspace media
 // path must point to a file: <canonical>" (a directory, device, pipe or socket).
 base::Result<std::filesystem::path> resolve_workspace_media_file(const std::filesystem::path& root,
                                                                  std::string_view relative_path);
