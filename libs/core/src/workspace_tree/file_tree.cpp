@@ -457,10 +457,12 @@ base::Result<void> create_tree_directory(const fs::path& workspace, std::string_
                                          std::string_view name) {
   auto root = resolve_tree_root(workspace);
   if (!root) return std::unexpected(root.error());
-  if (!parent_relative_path.empty()) {
-    if (auto checked = check_workspace_relative_path(*root, parent_relative_path); !checked) return checked;
+  // One text for the check and the lookup: the lookup trims, so the check must see the trimmed form.
+  const std::string_view parent_text = base::trim_white_space(parent_relative_path);
+  if (!parent_text.empty()) {
+    if (auto checked = check_workspace_relative_path(*root, parent_text); !checked) return checked;
   }
-  auto parent = resolve_target_directory(*root, parent_relative_path);
+  auto parent = resolve_target_directory(*root, parent_text);
   if (!parent) return std::unexpected(parent.error());
   auto validated = validate_entry_name(name);
   if (!validated) return std::unexpected(validated.error());

@@ -297,6 +297,15 @@ TEST(CreateTreeDirectory, CreatesOneFolderAndRefusesBadNames) {
   }
   EXPECT_FALSE(fs::exists(root / ".veltra"));
   EXPECT_FALSE(fs::exists(root / ".hidden"));
+
+  // The parent is checked in the form it is looked up in, white space trimmed.
+  fs::create_directories(root / ".veltra");
+  for (std::string_view parent : {" .veltra", ".veltra ", "\t.veltra/"}) {
+    auto created = create_tree_directory(root, parent, "x");
+    ASSERT_FALSE(created) << parent;
+    EXPECT_EQ(created.error().message, base::translate("space.invalid_path")) << parent;
+  }
+  EXPECT_FALSE(fs::exists(root / ".veltra" / "x"));
 }
 
 TEST(TreeNodeForPath, BuildsTheChangedNodeOrNothing) {
