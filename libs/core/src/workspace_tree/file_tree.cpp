@@ -258,6 +258,30 @@ base::Result<void> ensure_inside_workspace(const fs::path& root, const fs::path&
 base::Result<fs::path> resolve_existing_entry(const fs::path& root, std::string_view relative_path) {
   auto relative = validate_workspace_relative_path(relative_path);
   if (!relative) return std::unexpected(relative.error());
+  // The entry itself is not followed (a link is moved or renamed as the link), its folder is: the
+  // folder must lie inside the workspace, whatever links lead there.
+  fs::path joined = (root / fs::path(*relative)).lexically_normal();
+  if (!joined.has_filename()) joined = joined.parent_path();
+  std::error_code ec;
+  const fs::path folder = fs::canonical(joined.parent_path(), ec);
+  if (ec) return base::fail(fmt::format("Failed to resolve workspace entry {}: {}", lossy(joined), ec.message()));
+  const fs::path entry = folder / joined.filename();
+  if (auto inside = ensure_inside_workspace(root, folder); !inside) return std::unexpected(inside.error());
+  if (entry == root) return base::fail("Cannot operate on the workspace root");
+  const fs::file_status status = fs::symlink_status(entry, ec);
+  if (!fs::exists(status)) {
+    const std::string reason = ec ? ec.message() : std::make_error_code(std::errc::no_such_file_or_directory).message();
+    return base::fail(fmt::format("Failed to resolve workspace entry {}: {}", lossy(joined), reason));
+  }
+  return entry;
+}
+
+namespace {
+
+// The canonical path of an existing folder inside the workspace; links to folders are followed.
+base::Result<fs::path> resolve_existing_directory(const fs::path& root, std::string_view relative_path) {
+  auto relative = validate_workspace_relative_path(relative_path);
+  if (!relative) return std::unexpected(relative.error());
   const fs::path joined = root / fs::path(*relative);
   std::error_code ec;
   fs::path entry = fs::canonical(joined, ec);
@@ -267,9 +291,11 @@ base::Result<fs::path> resolve_existing_entry(const fs::path& root, std::string_
   return entry;
 }
 
+}  // namespace
+
 base::Result<fs::path> resolve_target_directory(const fs::path& root, std::string_view relative_path) {
   if (base::trim_white_space(relative_path).empty()) return root;
-  auto entry = resolve_existing_entry(root, relative_path);
+  auto entry = resolve_existing_directory(root, relative_path);
   if (!entry) return std::unexpected(entry.error());
   std::error_code ec;
   const fs::file_status status = fs::status(*entry, ec);

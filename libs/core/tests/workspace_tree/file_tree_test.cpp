@@ -219,6 +219,42 @@ TEST(TreeMove, MovesAndRenamesInsideTheWorkspace) {
   EXPECT_TRUE(fs::is_directory(root / "c"));
 }
 
+TEST(TreeMove, MovesAndRenamesALinkNotItsTarget) {
+  base::TempDirectory dir;
+  const fs::path root = fs::canonical(dir.path()) / "ws";
+  write_file(root / "videos" / "real.mp4", "real");
+  fs::create_directories(root / "b");
+  fs::create_symlink("videos/real.mp4", root / "alias.mp4");
+  fs::create_directory_symlink("videos", root / "lnk");
+
+  auto renamed = rename_tree_entry_on_disk(root, "alias.mp4", "other.mp4");
+  ASSERT_TRUE(renamed) << renamed.error().message;
+  EXPECT_EQ(renamed->old_relative_path, "alias.mp4");
+  EXPECT_EQ(renamed->new_relative_path, "other.mp4");
+  EXPECT_TRUE(fs::is_symlink(root / "other.mp4"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root / "alias.mp4")));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / "videos" / "real.mp4")));
+
+  auto moved = move_tree_entry_on_disk(root, "other.mp4", "b", std::nullopt);
+  ASSERT_TRUE(moved) << moved.error().message;
+  EXPECT_EQ(moved->old_relative_path, "other.mp4");
+  EXPECT_EQ(moved->new_relative_path, "b/other.mp4");
+  EXPECT_TRUE(fs::is_symlink(root / "b" / "other.mp4"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / "videos" / "real.mp4")));
+
+  // A link on the way to the entry is followed: the entry is the file in the folder it leads to.
+  auto through = rename_tree_entry_on_disk(root, "lnk/real.mp4", "kept.mp4");
+  ASSERT_TRUE(through) << through.error().message;
+  EXPECT_EQ(through->old_relative_path, "videos/real.mp4");
+  EXPECT_EQ(through->new_relative_path, "videos/kept.mp4");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / "videos" / "kept.mp4")));
+
+  auto folder_link = rename_tree_entry_on_disk(root, "lnk/", "clips");
+  ASSERT_TRUE(folder_link) << folder_link.error().message;
+  EXPECT_TRUE(fs::is_symlink(root / "clips"));
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(root / "videos")));
+}
+
 TEST(TreeMove, RefusesWhatWouldLoseOrEscape) {
   base::TempDirectory dir;
   const fs::path root = dir.path() / "ws";

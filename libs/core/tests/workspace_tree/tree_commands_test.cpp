@@ -149,6 +149,23 @@ TEST_F(TreeCommandsTest, RenameAndMoveCarryEveryRecordWithTheEntry) {
             (std::vector<std::string>{"A"}));
 }
 
+TEST_F(TreeCommandsTest, RenamingALinkCarriesOnlyTheLinksRecords) {
+  write_file(fs::path(root) / "videos" / "real.mp4");
+  fs::create_symlink("videos/real.mp4", fs::path(root) / "alias.mp4");
+  {
+    base::Connection db = workspace_db();
+    run_script(db, fmt::format("INSERT INTO media_files (id, project_space_id, file_path, file_name, media_type) "
+                               "VALUES (1, {0}, 'videos/real.mp4', 'real.mp4', 'video'), "
+                               "(2, {0}, 'alias.mp4', 'alias.mp4', 'video')",
+                               id));
+  }
+  auto renamed = rename_workspace_tree_entry(context, id, "alias.mp4", "other.mp4");
+  ASSERT_TRUE(renamed) << renamed.error().message;
+  EXPECT_TRUE(fs::is_symlink(fs::path(root) / "other.mp4"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(fs::path(root) / "videos" / "real.mp4")));
+  EXPECT_EQ(path_rows(), (std::vector<std::string>{"media other.mp4 other.mp4", "media videos/real.mp4 real.mp4"}));
+}
+
 TEST_F(TreeCommandsTest, AFailedRecordUpdateUndoesTheDiskMove) {
   write_file(fs::path(root) / "clips" / "a.mp4");
   {

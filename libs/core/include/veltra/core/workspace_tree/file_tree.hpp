@@ -55,7 +55,10 @@ base::Result<std::filesystem::path> resolve_tree_root(const std::filesystem::pat
 // root: <path>".
 base::Result<void> ensure_inside_workspace(const std::filesystem::path& root, const std::filesystem::path& path);
 
-// The canonical path of the existing entry `relative_path` below the canonical `root`; never the root.
+// The path of the existing entry `relative_path` below the canonical `root`: its folder canonical and
+// inside the root, its own name as given, so a symbolic link names the link, not its target; never
+// the root. Fails with "Failed to resolve workspace entry <path>: <reason>" when the folder cannot be
+// resolved or nothing is there, or "Workspace path escapes the workspace root: <folder>".
 base::Result<std::filesystem::path> resolve_existing_entry(const std::filesystem::path& root,
                                                            std::string_view relative_path);
 
