@@ -43,7 +43,8 @@ using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 // Milliseconds since the Unix epoch of a file time; none before 1970.
 std::optional<double> time_ms(const struct statx_timestamp& stamp) {
-  if (stamp.tv_sec < 0) return std::nullopt;
+  // Past this second the milliseconds no longer fit in 64 bits.
+  if (stamp.tv_sec < 0 || stamp.tv_sec > (INT64_MAX - 999) / 1000) return std::nullopt;
   return static_cast<double>(stamp.tv_sec * 1000 + static_cast<std::int64_t>(stamp.tv_nsec / 1000000));
 }
 
