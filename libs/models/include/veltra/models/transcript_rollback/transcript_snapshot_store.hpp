@@ -21,7 +21,12 @@
 //     of `transcripts` at capture) are removed by a restore, with everything that cascades from them.
 //   - Newer work is never overwritten: when the caller knows when the task ended and the captured
 //     transcript was changed after that, the snapshot is stale; it is dropped without touching either
-//     database and the restore reports `superseded`.
+//     database and the restore reports `superseded`. The same holds when the captured transcript's
+//     media file was deleted since the capture.
+//   - Saved rows that hang on note content (AI sentence highlights on a chapter, evidence on a
+//     point, terms on a note) are not written back when that content is gone, nor a term whose place
+//     in its note another term now holds; note content changed after the capture never makes a
+//     restore fail.
 //   - Databases are opened by file path and never created; neither schema script is run here.
 //   - Every error is the localised `rust.cli.rollback` text with the cause as `{{detail}}`; nothing
 //     is logged.
@@ -92,7 +97,8 @@ struct TranscriptRestoreOptions {
 enum class TranscriptRestoreOutcome {
   nothing,     // no workspace database or no snapshot of the task
   restored,    // written back into both databases and deleted
-  superseded,  // newer work changed the transcript after the task ended: deleted, nothing written
+  superseded,  // newer work changed the transcript after the task ended, or its media file is gone:
+               // deleted, nothing written
 };
 
 // The localised `rust.cli.rollback` text with `detail` as `{{detail}}`. Never fails.
@@ -138,7 +144,8 @@ base::Result<bool> capture_transcript_snapshot(const std::filesystem::path& work
                                                std::string_view media_file_path);
 
 // Writes the snapshot of `task_id` back and deletes it (see the header for the rules). A missing
-// workspace database or snapshot is `nothing`. Errors: the rollback message (the vector extension's
+// workspace database or snapshot is `nothing`; a stale snapshot (newer work, or its media file
+// deleted) is deleted unapplied and gives `superseded`. Errors: the rollback message (the vector extension's
 // own text when it cannot be registered); the snapshot then stays.
 base::Result<TranscriptRestoreOutcome> restore_transcript_snapshot(const std::filesystem::path& workspace_db,
                                                                    const std::filesystem::path& vector_db,
