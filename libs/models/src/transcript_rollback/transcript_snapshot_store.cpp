@@ -340,15 +340,15 @@ base::Result<bool> saved_row_fits(base::Connection& connection, std::string_view
   return true;
 }
 
-// The workspace part of a restore, in one transaction: transcripts created after the capture go,
-// the saved rows come back, what the task added to the saved transcript is deleted.
-base::Result<void> restore_workspace_rows(base::Connection& connection, std::int64_t task_id, const SnapshotPlan& plan,
+// The workspace part of a restore, inside the caller's transaction: transcripts created after the
+// capture go, the saved rows come back, what the task added to the saved transcript is deleted.
+// Commits `transaction` on success.
+base::Result<void> restore_workspace_rows(base::Connection& connection, base::Transaction& transaction,
+                                          std::int64_t task_id, const SnapshotPlan& plan,
                                           const std::vector<std::int64_t>& created_transcripts,
                                           const std::vector<std::int64_t>& replaced_line_ids,
                                           bool note_replaced_lines) {
   const std::int64_t transcript_id = plan.snapshot.transcript_id;
-  auto transaction = connection.begin(base::TransactionKind::immediate);
-  if (!transaction) return fail_rollback(transaction.error());
 
   // The lines removed here are gone once this commits; should the vector part then fail, the next
   // restore learns from the snapshot which vectors it still has to remove.
@@ -379,7 +379,7 @@ base::Result<void> restore_workspace_rows(base::Connection& connection, std::int
       if (auto written = upsert_snapshot_row(connection, entry.table, row); !written) return written;
     }
   }
-  if (auto committed = transaction->commit(); !committed) return fail_rollback(committed.error());
+  if (auto committed = transaction.commit(); !committed) return fail_rollback(committed.error());
   return {};
 }
 
@@ -630,6 +630,11 @@ base::Result<TranscriptRestoreOutcome> restore_transcript_snapshot(const std::fi
   if (!connection) return std::unexpected(connection.error());
   if (auto ensured = ensure_transcript_snapshot_table(*connection); !ensured) return std::unexpected(ensured.error());
 
+  // The snapshot is read, judged and written back under one write lock, so an edit committed by
+  // another connection either lands before the check (and is kept) or waits for the restore.
+  auto transaction = connection->begin(base::TransactionKind::immediate);
+  if (!transaction) return fail_rollback(transaction.error());
+
   auto text = connection->query_optional_value<std::string>(kSelectSnapshotSql, task_id);
   if (!text) return fail_rollback(text.error());
   if (!*text) return TranscriptRestoreOutcome::nothing;
@@ -637,14 +642,20 @@ base::Result<TranscriptRestoreOutcome> restore_transcript_snapshot(const std::fi
   if (!plan) return std::unexpected(plan.error());
   const std::int64_t transcript_id = plan->snapshot.transcript_id;
 
+  // Drops the snapshot unapplied, in the same transaction.
+  auto drop_stale = [&]() -> base::Result<TranscriptRestoreOutcome> {
+    if (auto deleted = delete_transcript_snapshot(*connection, task_id); !deleted) {
+      return std::unexpected(deleted.error());
+    }
+    if (auto committed = transaction->commit(); !committed) return fail_rollback(committed.error());
+    return TranscriptRestoreOutcome::superseded;
+  };
+
   if (options.task_ended_at && plan->transcript_updated_at) {
     auto current = connection->query_optional_value<std::int64_t>(kTranscriptUpdatedAtSql, transcript_id);
     if (!current) return fail_rollback(current.error());
     if (*current && **current != *plan->transcript_updated_at && **current > *options.task_ended_at) {
-      if (auto deleted = delete_transcript_snapshot(*connection, task_id); !deleted) {
-        return std::unexpected(deleted.error());
-      }
-      return TranscriptRestoreOutcome::superseded;
+      return drop_stale();
     }
   }
 
@@ -652,12 +663,7 @@ base::Result<TranscriptRestoreOutcome> restore_transcript_snapshot(const std::fi
   // nothing left to belong to.
   auto media_exists = any_row(*connection, kMediaFileExistsSql, plan->snapshot.media_id);
   if (!media_exists) return std::unexpected(media_exists.error());
-  if (!*media_exists) {
-    if (auto deleted = delete_transcript_snapshot(*connection, task_id); !deleted) {
-      return std::unexpected(deleted.error());
-    }
-    return TranscriptRestoreOutcome::superseded;
-  }
+  if (!*media_exists) return drop_stale();
 
   // The lines as they are now (the saved transcript's and those of transcripts created after the
   // capture): their vectors go before the saved ones come back.
@@ -684,8 +690,8 @@ base::Result<TranscriptRestoreOutcome> restore_transcript_snapshot(const std::fi
 
   const bool has_vector_db = database_file_exists(vector_db);
   const bool note_replaced_lines = has_vector_db && find_list(plan->snapshot.vectors, kVectorTable) != nullptr;
-  if (auto restored =
-          restore_workspace_rows(*connection, task_id, *plan, created_transcripts, *line_ids, note_replaced_lines);
+  if (auto restored = restore_workspace_rows(*connection, *transaction, task_id, *plan, created_transcripts,
+                                             *line_ids, note_replaced_lines);
       !restored) {
     return std::unexpected(restored.error());
   }

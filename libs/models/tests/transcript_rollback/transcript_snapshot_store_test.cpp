@@ -597,6 +597,25 @@ TEST_F(TranscriptSnapshots, ASnapshotWhoseMediaFileWasDeletedIsDroppedUnapplied)
   EXPECT_EQ(snapshot_rows(), 0) << "a stale snapshot cannot block the task";
 }
 
+TEST_F(TranscriptSnapshots, AnEditCommittedByAnotherConnectionBeforeTheRestoreIsKept) {
+  capture_or_fail();
+  damage();
+  // The task ended at 1700000600; the user's edit is committed on a connection of its own after that.
+  auto editor = open_or_die(workspace_db_, {.create_if_missing = false});
+  auto transaction = editor.begin(base::TransactionKind::immediate);
+  ASSERT_TRUE(transaction) << transaction.error().message;
+  ASSERT_TRUE(editor.execute("UPDATE transcripts SET plain_text = 'edited', updated_at = 1700000900 WHERE id = 3"));
+  ASSERT_TRUE(transaction->commit());
+  const std::vector<std::string> edited = dump();
+
+  auto restored = restore_transcript_snapshot(workspace_db_, vector_db_, kTask, {.task_ended_at = 1700000600});
+  ASSERT_TRUE(restored) << restored.error().message;
+  EXPECT_EQ(*restored, TranscriptRestoreOutcome::superseded);
+  EXPECT_EQ(dump(), edited);
+  EXPECT_EQ(query_strings(ws(), "SELECT plain_text FROM transcripts WHERE id = 3"), std::vector<std::string>{"edited"});
+  EXPECT_EQ(snapshot_rows(), 0);
+}
+
 TEST(TranscriptRollbackTasks, TaskMediaFilePathReadsOnlyTranscriptionTasks) {
   base::set_process_locale("en");
   struct Case {

@@ -11,8 +11,10 @@
 //   - Column values are kept by storage class (integers as integers, reals exactly, text as text);
 //     vectors are kept as the raw bytes of the stored blob (hex in the document), so a restore gives
 //     back identical rows and vectors. A BLOB in a captured row is refused rather than dropped.
-//   - A restore writes the workspace part in one transaction and then the vector part in another;
-//     the snapshot row is deleted only after both committed, so a failed restore can be run again.
+//   - A restore reads the snapshot, decides whether it is stale and writes the workspace part in one
+//     immediate transaction, so an edit committed by another connection is either seen by the check
+//     or made after the restore; the vector part follows in another transaction. The snapshot row is
+//     deleted only after both committed, so a failed restore can be run again.
 //     The workspace commit also notes in the snapshot which lines it removed, so that a second run
 //     still removes their vectors when the first one's vector part failed.
 //   - A document that cannot be applied as a whole (a list missing, a vector without its row id, a
