@@ -39,6 +39,11 @@ constexpr std::string_view kCreatedTranscriptsSql =
 constexpr std::string_view kDeleteTranscriptSql = "DELETE FROM transcripts WHERE id=?";
 constexpr std::string_view kDeleteLinesSql = "DELETE FROM transcript_segments WHERE transcript_id=?";
 constexpr std::string_view kChapterExistsSql = "SELECT COUNT(*) FROM video_note_chapters WHERE id=?";
+constexpr std::string_view kPointExistsSql = "SELECT COUNT(*) FROM video_note_points WHERE id=?";
+constexpr std::string_view kNoteExistsSql = "SELECT COUNT(*) FROM video_notes WHERE id=?";
+constexpr std::string_view kTermPlaceTakenSql =
+    "SELECT COUNT(*) FROM video_note_terms WHERE note_id=?1 AND term_index=?2 AND id IS NOT ?3";
+constexpr std::string_view kMediaFileExistsSql = "SELECT COUNT(*) FROM media_files WHERE id=?";
 constexpr std::string_view kNoteReplacedLinesSql =
     "UPDATE transcript_task_snapshots SET snapshot_json=json_set(snapshot_json,'$.replaced_line_ids',json(?)) "
     "WHERE task_id=?";
@@ -302,15 +307,48 @@ base::Result<void> run_for_each_id(base::Connection& connection, std::string_vie
   return {};
 }
 
-// The workspace part of a restore, in one transaction: transcripts created after the capture go,
-// the saved rows come back, what the task added to the saved transcript is deleted.
-base::Result<void> restore_workspace_rows(base::Connection& connection, std::int64_t task_id, const SnapshotPlan& plan,
+// True when `sql` (a COUNT with the parameters `params`) counts at least one row.
+template <class... A>
+base::Result<bool> any_row(base::Connection& connection, std::string_view sql, const A&... params) {
+  auto count = connection.query_value<std::int64_t>(sql, params...);
+  if (!count) return fail_rollback(count.error());
+  return *count != 0;
+}
+
+// Whether a saved row of `table` can still be written back. Rows that hang on note content (a
+// chapter, a point, a note) stay gone when that content was replaced or deleted since the capture,
+// and a saved term stays gone when another term now holds its place in the note; writing them would
+// fail the restore on a constraint, and fail every retry the same way.
+base::Result<bool> saved_row_fits(base::Connection& connection, std::string_view table, const base::JsonValue& row) {
+  if (table == "ai_sentence_highlights") {
+    auto chapter = optional_integer_member(row, "chapter_id");
+    if (chapter) return any_row(connection, kChapterExistsSql, *chapter);
+  } else if (table == "video_note_evidence") {
+    auto point = optional_integer_member(row, "point_id");
+    if (point) return any_row(connection, kPointExistsSql, *point);
+  } else if (table == "video_note_terms") {
+    auto note = optional_integer_member(row, "note_id");
+    if (!note) return true;
+    auto note_exists = any_row(connection, kNoteExistsSql, *note);
+    if (!note_exists || !*note_exists) return note_exists;
+    auto index = optional_integer_member(row, "term_index");
+    if (!index) return true;
+    auto taken = any_row(connection, kTermPlaceTakenSql, *note, *index, optional_integer_member(row, "id"));
+    if (!taken) return std::unexpected(taken.error());
+    return !*taken;
+  }
+  return true;
+}
+
+// The workspace part of a restore, inside the caller's transaction: transcripts created after the
+// capture go, the saved rows come back, what the task added to the saved transcript is deleted.
+// Commits `transaction` on success.
+base::Result<void> restore_workspace_rows(base::Connection& connection, base::Transaction& transaction,
+                                          std::int64_t task_id, const SnapshotPlan& plan,
                                           const std::vector<std::int64_t>& created_transcripts,
                                           const std::vector<std::int64_t>& replaced_line_ids,
                                           bool note_replaced_lines) {
   const std::int64_t transcript_id = plan.snapshot.transcript_id;
-  auto transaction = connection.begin(base::TransactionKind::immediate);
-  if (!transaction) return fail_rollback(transaction.error());
 
   // The lines removed here are gone once this commits; should the vector part then fail, the next
   // restore learns from the snapshot which vectors it still has to remove.
@@ -334,22 +372,14 @@ base::Result<void> restore_workspace_rows(base::Connection& connection, std::int
     }
     const auto* rows = find_list(plan.snapshot.content, entry.table);
     if (rows == nullptr) continue;
-    const bool highlights = entry.table == "ai_sentence_highlights";
     for (const base::JsonValue& row : *rows) {
-      if (highlights) {
-        // A highlight belongs to a note chapter; when the note was replaced since the capture, the
-        // saved highlight has nothing left to point at and stays gone.
-        auto chapter = row.find("chapter_id");
-        if (chapter != row.end() && chapter->is_number_integer()) {
-          auto count = connection.query_value<std::int64_t>(kChapterExistsSql, chapter->get<std::int64_t>());
-          if (!count) return fail_rollback(count.error());
-          if (*count == 0) continue;
-        }
-      }
+      auto fits = saved_row_fits(connection, entry.table, row);
+      if (!fits) return std::unexpected(fits.error());
+      if (!*fits) continue;
       if (auto written = upsert_snapshot_row(connection, entry.table, row); !written) return written;
     }
   }
-  if (auto committed = transaction->commit(); !committed) return fail_rollback(committed.error());
+  if (auto committed = transaction.commit(); !committed) return fail_rollback(committed.error());
   return {};
 }
 
@@ -600,6 +630,11 @@ base::Result<TranscriptRestoreOutcome> restore_transcript_snapshot(const std::fi
   if (!connection) return std::unexpected(connection.error());
   if (auto ensured = ensure_transcript_snapshot_table(*connection); !ensured) return std::unexpected(ensured.error());
 
+  // The snapshot is read, judged and written back under one write lock, so an edit committed by
+  // another connection either lands before the check (and is kept) or waits for the restore.
+  auto transaction = connection->begin(base::TransactionKind::immediate);
+  if (!transaction) return fail_rollback(transaction.error());
+
   auto text = connection->query_optional_value<std::string>(kSelectSnapshotSql, task_id);
   if (!text) return fail_rollback(text.error());
   if (!*text) return TranscriptRestoreOutcome::nothing;
@@ -607,16 +642,28 @@ base::Result<TranscriptRestoreOutcome> restore_transcript_snapshot(const std::fi
   if (!plan) return std::unexpected(plan.error());
   const std::int64_t transcript_id = plan->snapshot.transcript_id;
 
+  // Drops the snapshot unapplied, in the same transaction.
+  auto drop_stale = [&]() -> base::Result<TranscriptRestoreOutcome> {
+    if (auto deleted = delete_transcript_snapshot(*connection, task_id); !deleted) {
+      return std::unexpected(deleted.error());
+    }
+    if (auto committed = transaction->commit(); !committed) return fail_rollback(committed.error());
+    return TranscriptRestoreOutcome::superseded;
+  };
+
   if (options.task_ended_at && plan->transcript_updated_at) {
     auto current = connection->query_optional_value<std::int64_t>(kTranscriptUpdatedAtSql, transcript_id);
     if (!current) return fail_rollback(current.error());
     if (*current && **current != *plan->transcript_updated_at && **current > *options.task_ended_at) {
-      if (auto deleted = delete_transcript_snapshot(*connection, task_id); !deleted) {
-        return std::unexpected(deleted.error());
-      }
-      return TranscriptRestoreOutcome::superseded;
+      return drop_stale();
     }
   }
+
+  // The media file was deleted since the capture, with its transcripts: the saved transcript has
+  // nothing left to belong to.
+  auto media_exists = any_row(*connection, kMediaFileExistsSql, plan->snapshot.media_id);
+  if (!media_exists) return std::unexpected(media_exists.error());
+  if (!*media_exists) return drop_stale();
 
   // The lines as they are now (the saved transcript's and those of transcripts created after the
   // capture): their vectors go before the saved ones come back.
@@ -643,8 +690,8 @@ base::Result<TranscriptRestoreOutcome> restore_transcript_snapshot(const std::fi
 
   const bool has_vector_db = database_file_exists(vector_db);
   const bool note_replaced_lines = has_vector_db && find_list(plan->snapshot.vectors, kVectorTable) != nullptr;
-  if (auto restored =
-          restore_workspace_rows(*connection, task_id, *plan, created_transcripts, *line_ids, note_replaced_lines);
+  if (auto restored = restore_workspace_rows(*connection, *transaction, task_id, *plan, created_transcripts,
+                                             *line_ids, note_replaced_lines);
       !restored) {
     return std::unexpected(restored.error());
   }

@@ -2,11 +2,13 @@
 // with their schema scripts): capture, a destructive change as a failing transcription would make,
 // and a restore that gives back identical rows and byte-identical vectors; which transcript is
 // captured; stale snapshots and newer work; refused documents; a vector part that fails and is run
-// again; the task-row entry points.
+// again; note content and media files changed since the capture; the task-row entry points.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -510,6 +512,108 @@ TEST_F(TranscriptSnapshots, AnUpsertWritesRowsByIdAndBindsValuesByJsonType) {
       EXPECT_EQ(written.error().message, std::string(kRollbackPrefix) + c.expected);
     }
   }
+}
+
+// Note content changed after the capture, in a way that leaves saved evidence or terms without a
+// parent or without their place; the restore skips those rows and writes back the rest.
+struct NoteChangeCase {
+  const char* name;
+  std::string_view change;  // run after damage()
+  std::vector<std::string> evidence;  // id:point_id:transcript_segment_id after the restore
+  std::vector<std::string> terms;     // id:note_id:term_index:transcript_segment_id after the restore
+};
+
+void PrintTo(const NoteChangeCase& note_case, std::ostream* out) { *out << note_case.name; }
+
+class NoteContentChangedAfterCapture : public TranscriptSnapshots,
+                                       public ::testing::WithParamInterface<NoteChangeCase> {};
+
+TEST_P(NoteContentChangedAfterCapture, TheRestoreSkipsRowsWithoutTheirNoteContentAndSucceeds) {
+  const std::vector<std::string> lines_before = dump_table(ws(), "transcript_segments");
+  capture_or_fail();
+  damage();
+  run_script(ws(), GetParam().change);
+
+  auto restored = restore_transcript_snapshot(workspace_db_, vector_db_, kTask);
+  ASSERT_TRUE(restored) << restored.error().message;
+  EXPECT_EQ(*restored, TranscriptRestoreOutcome::restored);
+  EXPECT_EQ(snapshot_rows(), 0);
+  EXPECT_EQ(dump_table(ws(), "transcript_segments"), lines_before);
+  EXPECT_EQ(query_strings(ws(), "SELECT id || ':' || point_id || ':' || ifnull(transcript_segment_id, 'NULL') "
+                                "FROM video_note_evidence ORDER BY id"),
+            GetParam().evidence);
+  EXPECT_EQ(query_strings(ws(), "SELECT id || ':' || note_id || ':' || term_index || ':' || "
+                                "ifnull(transcript_segment_id, 'NULL') FROM video_note_terms ORDER BY id"),
+            GetParam().terms);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoteContentChangedAfterCapture,
+    ::testing::Values(
+        NoteChangeCase{"no change", "", {"1:1:10", "2:1:20"}, {"1:1:0:11"}},
+        // The cascade removes the saved evidence; its point is gone for good.
+        NoteChangeCase{"cited point replaced",
+                       R"sql(
+          DELETE FROM video_note_points WHERE id = 1;
+          INSERT INTO video_note_points (id, chapter_id, point_index, content, anchor_ms) VALUES (2, 1, 0, 'p2', 0);
+          INSERT INTO video_note_evidence (id, point_id, evidence_type, transcript_segment_id, start_ms, end_ms,
+                                           evidence_text) VALUES (3, 2, 'transcript', 13, 0, 100, 'g');)sql",
+                       {"3:2:NULL"},
+                       {"1:1:0:11"}},
+        NoteChangeCase{"note deleted", "DELETE FROM video_notes WHERE id = 1;", {}, {}},
+        // Another note keeps its points, so only the saved term's missing note is in the way.
+        NoteChangeCase{"terms moved to a new note",
+                       R"sql(
+          INSERT INTO video_notes (id, source_video_id, transcript_id, revision, status) VALUES (2, 1, 3, 2, 'completed');
+          UPDATE video_note_chapters SET note_id = 2 WHERE id = 1;
+          DELETE FROM video_notes WHERE id = 1;
+          INSERT INTO video_note_terms (id, note_id, term_index, name, explanation, anchor_ms, transcript_segment_id)
+            VALUES (6, 2, 0, 'n', 'x', 0, 14);)sql",
+                       {"1:1:10", "2:1:20"},
+                       {"6:2:0:NULL"}},
+        // The saved term 1 would clash on (note_id, term_index) with the rewritten term 5.
+        NoteChangeCase{"terms rewritten with new ids",
+                       R"sql(
+          INSERT INTO video_note_terms (id, note_id, term_index, name, explanation, anchor_ms, transcript_segment_id)
+            VALUES (5, 1, 0, 'n2', 'y', 0, 14);)sql",
+                       {"1:1:10", "2:1:20"},
+                       {"5:1:0:NULL"}}),
+    [](const ::testing::TestParamInfo<NoteChangeCase>& case_info) {
+      std::string name = case_info.param.name;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
+
+TEST_F(TranscriptSnapshots, ASnapshotWhoseMediaFileWasDeletedIsDroppedUnapplied) {
+  capture_or_fail();
+  damage();
+  run_script(ws(), "DELETE FROM media_files WHERE id = 7;");
+  const std::vector<std::string> damaged = dump();
+
+  auto restored = restore_transcript_snapshot(workspace_db_, vector_db_, kTask);
+  ASSERT_TRUE(restored) << restored.error().message;
+  EXPECT_EQ(*restored, TranscriptRestoreOutcome::superseded);
+  EXPECT_EQ(dump(), damaged) << "neither database is touched";
+  EXPECT_EQ(snapshot_rows(), 0) << "a stale snapshot cannot block the task";
+}
+
+TEST_F(TranscriptSnapshots, AnEditCommittedByAnotherConnectionBeforeTheRestoreIsKept) {
+  capture_or_fail();
+  damage();
+  // The task ended at 1700000600; the user's edit is committed on a connection of its own after that.
+  auto editor = open_or_die(workspace_db_, {.create_if_missing = false});
+  auto transaction = editor.begin(base::TransactionKind::immediate);
+  ASSERT_TRUE(transaction) << transaction.error().message;
+  ASSERT_TRUE(editor.execute("UPDATE transcripts SET plain_text = 'edited', updated_at = 1700000900 WHERE id = 3"));
+  ASSERT_TRUE(transaction->commit());
+  const std::vector<std::string> edited = dump();
+
+  auto restored = restore_transcript_snapshot(workspace_db_, vector_db_, kTask, {.task_ended_at = 1700000600});
+  ASSERT_TRUE(restored) << restored.error().message;
+  EXPECT_EQ(*restored, TranscriptRestoreOutcome::superseded);
+  EXPECT_EQ(dump(), edited);
+  EXPECT_EQ(query_strings(ws(), "SELECT plain_text FROM transcripts WHERE id = 3"), std::vector<std::string>{"edited"});
+  EXPECT_EQ(snapshot_rows(), 0);
 }
 
 TEST(TranscriptRollbackTasks, TaskMediaFilePathReadsOnlyTranscriptionTasks) {

@@ -11,8 +11,10 @@
 //   - Column values are kept by storage class (integers as integers, reals exactly, text as text);
 //     vectors are kept as the raw bytes of the stored blob (hex in the document), so a restore gives
 //     back identical rows and vectors. A BLOB in a captured row is refused rather than dropped.
-//   - A restore writes the workspace part in one transaction and then the vector part in another;
-//     the snapshot row is deleted only after both committed, so a failed restore can be run again.
+//   - A restore reads the snapshot, decides whether it is stale and writes the workspace part in one
+//     immediate transaction, so an edit committed by another connection is either seen by the check
+//     or made after the restore; the vector part follows in another transaction. The snapshot row is
+//     deleted only after both committed, so a failed restore can be run again.
 //     The workspace commit also notes in the snapshot which lines it removed, so that a second run
 //     still removes their vectors when the first one's vector part failed.
 //   - A document that cannot be applied as a whole (a list missing, a vector without its row id, a
@@ -21,7 +23,12 @@
 //     of `transcripts` at capture) are removed by a restore, with everything that cascades from them.
 //   - Newer work is never overwritten: when the caller knows when the task ended and the captured
 //     transcript was changed after that, the snapshot is stale; it is dropped without touching either
-//     database and the restore reports `superseded`.
+//     database and the restore reports `superseded`. The same holds when the captured transcript's
+//     media file was deleted since the capture.
+//   - Saved rows that hang on note content (AI sentence highlights on a chapter, evidence on a
+//     point, terms on a note) are not written back when that content is gone, nor a term whose place
+//     in its note another term now holds; note content changed after the capture never makes a
+//     restore fail.
 //   - Databases are opened by file path and never created; neither schema script is run here.
 //   - Every error is the localised `rust.cli.rollback` text with the cause as `{{detail}}`; nothing
 //     is logged.
@@ -92,7 +99,8 @@ struct TranscriptRestoreOptions {
 enum class TranscriptRestoreOutcome {
   nothing,     // no workspace database or no snapshot of the task
   restored,    // written back into both databases and deleted
-  superseded,  // newer work changed the transcript after the task ended: deleted, nothing written
+  superseded,  // newer work changed the transcript after the task ended, or its media file is gone:
+               // deleted, nothing written
 };
 
 // The localised `rust.cli.rollback` text with `detail` as `{{detail}}`. Never fails.
@@ -138,7 +146,8 @@ base::Result<bool> capture_transcript_snapshot(const std::filesystem::path& work
                                                std::string_view media_file_path);
 
 // Writes the snapshot of `task_id` back and deletes it (see the header for the rules). A missing
-// workspace database or snapshot is `nothing`. Errors: the rollback message (the vector extension's
+// workspace database or snapshot is `nothing`; a stale snapshot (newer work, or its media file
+// deleted) is deleted unapplied and gives `superseded`. Errors: the rollback message (the vector extension's
 // own text when it cannot be registered); the snapshot then stays.
 base::Result<TranscriptRestoreOutcome> restore_transcript_snapshot(const std::filesystem::path& workspace_db,
                                                                    const std::filesystem::path& vector_db,
