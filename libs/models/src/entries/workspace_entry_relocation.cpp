@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "veltra/base/database/schema_migrations.hpp"
 #include "veltra/base/text/unicode.hpp"
 #include "veltra/models/entries/workspace_entry_matching.hpp"
 
@@ -12,7 +13,6 @@ namespace veltra::models {
 
 namespace {
 
-constexpr std::string_view kTableExistsSql = "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?";
 constexpr std::string_view kSelectMediaSql = "SELECT id, file_path FROM media_files";
 constexpr std::string_view kUpdateMediaPathSql = "UPDATE media_files SET file_path=?, updated_at=unixepoch() WHERE id=?";
 constexpr std::string_view kUpdateMediaPathAndNameSql =
@@ -88,12 +88,6 @@ std::optional<std::pair<std::string, bool>> relocate_path(std::string_view store
   return std::nullopt;
 }
 
-base::Result<bool> table_exists(base::Connection& connection, std::string_view table) {
-  auto count = connection.query_value<std::int64_t>(kTableExistsSql, table);
-  if (!count) return std::unexpected(count.error());
-  return *count > 0;
-}
-
 // The rows of `sql` (id, path; or a path alone when `keyed_by_path`) whose path moves.
 base::Result<std::vector<PathChange>> changed_rows(base::Connection& connection, std::string_view sql,
                                                    const WorkspaceEntryRelocation& relocation, bool keyed_by_path) {
@@ -138,7 +132,7 @@ base::Result<RelocatedRecordCounts> relocate_workspace_entry_records(base::Conne
   auto transaction = connection.begin(base::TransactionKind::immediate);
   if (!transaction) return std::unexpected(transaction.error());
 
-  auto has_media = table_exists(connection, "media_files");
+  auto has_media = base::table_exists(connection, "media_files");
   if (!has_media) return std::unexpected(has_media.error());
   if (*has_media) {
     auto media = changed_rows(connection, kSelectMediaSql, relocation, false);
@@ -150,7 +144,7 @@ base::Result<RelocatedRecordCounts> relocate_workspace_entry_records(base::Conne
       ++counts.media_files;
     }
   }
-  auto has_metadata = table_exists(connection, "media_file_metadata");
+  auto has_metadata = base::table_exists(connection, "media_file_metadata");
   if (!has_metadata) return std::unexpected(has_metadata.error());
   if (*has_metadata) {
     auto metadata = changed_rows(connection, kSelectMetadataSql, relocation, false);
@@ -162,7 +156,7 @@ base::Result<RelocatedRecordCounts> relocate_workspace_entry_records(base::Conne
       ++counts.media_metadata;
     }
   }
-  auto has_sources = table_exists(connection, "source_videos");
+  auto has_sources = base::table_exists(connection, "source_videos");
   if (!has_sources) return std::unexpected(has_sources.error());
   if (*has_sources) {
     auto sources = changed_rows(connection, kSelectSourcesSql, relocation, false);
@@ -174,7 +168,7 @@ base::Result<RelocatedRecordCounts> relocate_workspace_entry_records(base::Conne
       ++counts.source_videos;
     }
   }
-  auto has_cache = table_exists(connection, "video_cache");
+  auto has_cache = base::table_exists(connection, "video_cache");
   if (!has_cache) return std::unexpected(has_cache.error());
   if (*has_cache) {
     auto cache = changed_rows(connection, kSelectCacheSql, relocation, true);
@@ -231,7 +225,7 @@ base::Result<std::int64_t> relocate_workspace_entry_app_records(base::Connection
                                                                 const WorkspaceEntryRelocation& relocation) {
   std::int64_t changed = 0;
   if (relocation.old_relative_path == relocation.new_relative_path) return changed;
-  auto has_reviews = table_exists(app, "ai_correction_reviews");
+  auto has_reviews = base::table_exists(app, "ai_correction_reviews");
   if (!has_reviews) return std::unexpected(has_reviews.error());
   if (*has_reviews) {
     struct Review {
@@ -275,7 +269,7 @@ base::Result<std::int64_t> relocate_workspace_entry_app_records(base::Connection
       ++changed;
     }
   }
-  auto has_confirmations = table_exists(app, "correction_confirmations");
+  auto has_confirmations = base::table_exists(app, "correction_confirmations");
   if (!has_confirmations) return std::unexpected(has_confirmations.error());
   if (*has_confirmations) {
     auto select = app.prepare(kSelectConfirmationsSql);

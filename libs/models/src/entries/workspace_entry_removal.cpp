@@ -14,6 +14,7 @@
 #include <fmt/core.h>
 
 #include "veltra/base/database/database_preparation.hpp"
+#include "veltra/base/database/schema_migrations.hpp"
 #include "veltra/base/database/schema_scripts.hpp"
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/logging/log.hpp"
@@ -35,8 +36,6 @@ constexpr std::string_view kSelectSourceMediaSql =
     "SELECT media_file_id, json_extract(metadata_json, '$.relativePath') AS path FROM source_videos "
     "WHERE media_file_id IS NOT NULL";
 constexpr std::string_view kSelectVectorTablesSql = "SELECT name FROM entry_vectors.sqlite_master WHERE type='table'";
-constexpr std::string_view kCountSnapshotTableSql =
-    "SELECT COUNT(*) FROM sqlite_master WHERE name='transcript_task_snapshots'";
 constexpr std::string_view kSelectDerivedAudioSql =
     "SELECT metadata_value FROM media_file_metadata WHERE media_file_id=? AND metadata_key='derived_audio_path'";
 constexpr std::string_view kDeleteSubtitleVectorsSql =
@@ -314,11 +313,11 @@ base::Result<std::vector<std::string>> delete_workspace_entry_records(base::Conn
     vector_tables = std::move(*read);
   }
   const VectorStatements vectors = vector_statements(vector_tables);
-  auto snapshot_tables = connection.query_value<std::int64_t>(kCountSnapshotTableSql);
-  if (!snapshot_tables) return cleanup_failed(snapshot_tables.error());
+  auto has_snapshots = base::table_exists(connection, "transcript_task_snapshots");
+  if (!has_snapshots) return cleanup_failed(has_snapshots.error());
 
   for (std::int64_t media_id : media_ids) {
-    auto deleted = delete_media_records(connection, media_id, vectors, *snapshot_tables > 0, derived_files);
+    auto deleted = delete_media_records(connection, media_id, vectors, *has_snapshots, derived_files);
     if (!deleted) return cleanup_failed(deleted.error());
   }
   if (auto deleted = delete_matching_source_videos(connection, removal); !deleted) {

@@ -9,6 +9,8 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include "veltra/base/database/schema_migrations.hpp"
+
 namespace veltra::models {
 namespace {
 
@@ -19,8 +21,6 @@ const std::string kSelectAll =
     fmt::format("SELECT {} FROM task_executions ORDER BY updated_at DESC, id DESC", kTaskExecutionColumns);
 
 constexpr std::string_view kLatestIdSql = "SELECT COALESCE(MAX(id), 0) FROM task_executions";
-
-constexpr std::string_view kTableColumnsSql = "PRAGMA table_info(task_executions)";
 
 // Copies counts into NULL token columns only, and touches only rows where one of them receives a
 // value. The CASE keeps every JSON function away from text that is not valid JSON (SQLite raises
@@ -100,14 +100,11 @@ base::Result<void> ensure_task_executions_table(base::Connection& connection) {
 }
 
 base::Result<TaskTokenColumnsReport> ensure_task_token_columns(base::Connection& connection) {
-  auto statement = connection.prepare(kTableColumnsSql);
-  if (!statement) return std::unexpected(statement.error());
-  auto names = statement->fetch_all([](const base::Row& row) { return row.get<std::string>("name"); });
-  if (!names) return std::unexpected(names.error());
-
   TaskTokenColumnsReport report;
   for (std::string_view column : {std::string_view("input_tokens"), std::string_view("output_tokens")}) {
-    if (std::find(names->begin(), names->end(), column) != names->end()) continue;
+    auto present = base::column_exists(connection, "task_executions", column);
+    if (!present) return std::unexpected(present.error());
+    if (*present) continue;
     // The column name is one of the two constants above, never outside input.
     auto added = connection.execute(fmt::format("ALTER TABLE task_executions ADD COLUMN {0} INTEGER CHECK ({0} >= 0)", column));
     if (!added) return std::unexpected(added.error());

@@ -9,6 +9,7 @@
 #include <fmt/core.h>
 
 #include "veltra/base/database/database_paths.hpp"
+#include "veltra/base/database/schema_migrations.hpp"
 #include "veltra/base/i18n/messages.hpp"
 #include "veltra/base/json/json_reader.hpp"
 #include "veltra/base/sqlite/sqlite_vec_extension.hpp"
@@ -30,7 +31,6 @@ constexpr std::string_view kInsertSnapshotSql =
 constexpr std::string_view kSelectSnapshotSql = "SELECT snapshot_json FROM transcript_task_snapshots WHERE task_id=?";
 constexpr std::string_view kDeleteSnapshotSql = "DELETE FROM transcript_task_snapshots WHERE task_id=?";
 constexpr std::string_view kTableColumnsSql = "SELECT name FROM pragma_table_info(?)";
-constexpr std::string_view kTableExistsSql = "SELECT COUNT(*) FROM sqlite_master WHERE name=?";
 constexpr std::string_view kTranscriptUpdatedAtSql = "SELECT updated_at FROM transcripts WHERE id=?";
 constexpr std::string_view kLineIdsSql = "SELECT id FROM transcript_segments WHERE transcript_id=?";
 constexpr std::string_view kCreatedTranscriptsSql =
@@ -83,10 +83,11 @@ bool database_file_exists(const std::filesystem::path& path) {
   return std::filesystem::exists(path, error) && !error;
 }
 
-base::Result<bool> table_exists(base::Connection& connection, std::string_view table) {
-  auto count = connection.query_value<std::int64_t>(kTableExistsSql, table);
-  if (!count) return fail_rollback(count.error());
-  return *count != 0;
+// `base::table_exists` with the rollback error text.
+base::Result<bool> has_table(base::Connection& connection, std::string_view table) {
+  auto exists = base::table_exists(connection, table);
+  if (!exists) return fail_rollback(exists.error());
+  return *exists;
 }
 
 base::Result<std::vector<std::int64_t>> query_ids(base::Connection& connection, std::string_view sql,
@@ -438,7 +439,7 @@ base::Result<base::JsonValue> capture_vector_rows(const std::filesystem::path& v
   auto documents = load_snapshot_row_ids(*connection, kDocumentsTable, kDocumentsCondition, media_id);
   if (!documents) return std::unexpected(documents.error());
 
-  auto has_full_text = table_exists(*connection, kFullTextTable);
+  auto has_full_text = has_table(*connection, kFullTextTable);
   if (!has_full_text) return std::unexpected(has_full_text.error());
   if (*has_full_text) {
     const std::vector<std::string> columns(std::begin(kFullTextColumns), std::end(kFullTextColumns));
@@ -454,7 +455,7 @@ base::Result<base::JsonValue> capture_vector_rows(const std::filesystem::path& v
   }
   vectors[std::string(kDocumentsTable)] = std::move(*documents);
 
-  auto has_vectors = table_exists(*connection, kVectorTable);
+  auto has_vectors = has_table(*connection, kVectorTable);
   if (!has_vectors) return std::unexpected(has_vectors.error());
   if (*has_vectors) {
     auto statement = connection->prepare(kReadVectorSql);
