@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "veltra/base/database/database_paths.hpp"
-#include "veltra/base/files/app_paths.hpp"
 #include "veltra/core/workspace_media/category_videos.hpp"
 #include "veltra/core/workspace_media/playback_path.hpp"
 #include "veltra/core/workspace_media/video_cards.hpp"
@@ -12,33 +11,11 @@
 #include "veltra/core/workspace_media/workspace_media_paths.hpp"
 
 namespace veltra::desktop::commands {
-namespace {
-
-// The application database, recording the application's local data directory as its storage place
-// first when nothing has recorded one yet.
-base::Result<std::filesystem::path> application_database() {
-  auto directory = base::app_local_data_dir();
-  if (!directory) return std::unexpected(directory.error());
-  auto recorded = base::init_app_storage_dir(*directory);
-  if (!recorded) return std::unexpected(recorded.error());
-  return *recorded / base::database_file_name;
-}
-
-// Runs `body` with the application database, or answers the reason it cannot be located.
-template <class F>
-auto with_application_database(F&& body) -> decltype(body(std::declval<const std::filesystem::path&>())) {
-  auto database = application_database();
-  if (!database) return std::unexpected(database.error());
-  return body(*database);
-}
-
-}  // namespace
 
 base::Result<std::vector<WorkspaceVideoCard>> list_workspace_video_cards(std::int32_t workspace_id,
                                                                         const std::vector<std::string>& relative_paths) {
-  auto database = application_database();
-  if (!database) return std::unexpected(database.error());
-  auto cards = core::list_workspace_video_cards(*database, workspace_id, relative_paths, core::ffprobe_duration_probe());
+  auto cards = core::list_workspace_video_cards(base::app_database_path(), workspace_id, relative_paths,
+                                                core::ffprobe_duration_probe());
   if (!cards) return std::unexpected(cards.error());
   std::vector<WorkspaceVideoCard> out;
   out.reserve(cards->size());
@@ -50,9 +27,7 @@ base::Result<std::vector<WorkspaceVideoCard>> list_workspace_video_cards(std::in
 }
 
 base::Result<std::vector<WorkspaceCategoryVideo>> list_workspace_category_videos(std::int32_t workspace_id) {
-  auto database = application_database();
-  if (!database) return std::unexpected(database.error());
-  auto videos = core::list_workspace_category_videos(*database, workspace_id);
+  auto videos = core::list_workspace_category_videos(base::app_database_path(), workspace_id);
   if (!videos) return std::unexpected(videos.error());
   std::vector<WorkspaceCategoryVideo> out;
   out.reserve(videos->size());
@@ -73,40 +48,30 @@ base::Result<std::vector<WorkspaceCategoryVideo>> list_workspace_category_videos
 
 base::Result<std::optional<std::string>> get_workspace_video_source_url(std::int32_t workspace_id,
                                                                         const std::string& relative_path) {
-  return with_application_database([&](const std::filesystem::path& database) {
-    return core::get_workspace_video_source_url(database, workspace_id, relative_path);
-  });
+  return core::get_workspace_video_source_url(base::app_database_path(), workspace_id, relative_path);
 }
 
 base::Result<std::optional<nlohmann::json>> get_workspace_cached_video_publication(std::int32_t workspace_id,
                                                                                    const std::string& relative_path) {
-  return with_application_database([&](const std::filesystem::path& database) {
-    return core::get_workspace_cached_video_publication(database, workspace_id, relative_path);
-  });
+  return core::get_workspace_cached_video_publication(base::app_database_path(), workspace_id, relative_path);
 }
 
 base::Result<std::optional<nlohmann::json>> get_workspace_video_publication(std::int32_t workspace_id,
                                                                             const std::string& relative_path) {
-  return with_application_database([&](const std::filesystem::path& database) {
-    return core::get_workspace_video_publication(database, workspace_id, relative_path,
-                                                 core::yt_dlp_metadata_fetcher(), core::select_download_cookies);
-  });
+  return core::get_workspace_video_publication(base::app_database_path(), workspace_id, relative_path,
+                                               core::yt_dlp_metadata_fetcher(), core::select_download_cookies);
 }
 
 base::Result<std::optional<std::string>> get_workspace_video_description(std::int32_t workspace_id,
                                                                          const std::string& relative_path) {
-  return with_application_database([&](const std::filesystem::path& database) {
-    return core::get_workspace_video_description(database, workspace_id, relative_path,
-                                                 core::yt_dlp_metadata_fetcher(), core::select_download_cookies);
-  });
+  return core::get_workspace_video_description(base::app_database_path(), workspace_id, relative_path,
+                                               core::yt_dlp_metadata_fetcher(), core::select_download_cookies);
 }
 
 base::Result<double> get_workspace_media_duration_seconds(std::int32_t workspace_id,
                                                           const std::string& media_file_path) {
-  return with_application_database([&](const std::filesystem::path& database) {
-    return core::workspace_media_duration_seconds(database, workspace_id, media_file_path,
-                                                  core::ffprobe_duration_probe());
-  });
+  return core::workspace_media_duration_seconds(base::app_database_path(), workspace_id, media_file_path,
+                                                core::ffprobe_duration_probe());
 }
 
 base::Result<std::string> get_workspace_video_playback_path(const bindings::AppContext& context,
@@ -123,9 +88,7 @@ base::Result<std::string> get_workspace_video_playback_path(const bindings::AppC
     return {};
   };
   services.encode_proxy = core::ffmpeg_proxy_video_encoder();
-  return with_application_database([&](const std::filesystem::path& database) {
-    return core::get_workspace_video_playback_path(database, workspace_id, relative_path, services);
-  });
+  return core::get_workspace_video_playback_path(base::app_database_path(), workspace_id, relative_path, services);
 }
 
 }  // namespace veltra::desktop::commands
